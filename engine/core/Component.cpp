@@ -1,0 +1,62 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace horde {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return _gameObject->transform(); }
+
+const std::string& Component::name() const { return _gameObject->name(); }
+
+void Component::SetEnabled(bool value) { Engine::Current().world().SetEnabled(*this, value); }
+
+bool Component::isActiveAndEnabled() const { return _enabledInHierarchy; }
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    auto handle = routine.Release();
+    if (!handle) return {};
+    if (!_gameObject->activeInHierarchy() || _destroying) {
+        // As on the engine this game was made for: an inactive object cannot start routines.
+        handle.destroy();
+        return {};
+    }
+    Scheduler& scheduler = Engine::Current().scheduler();
+    std::erase_if(_routines, [&](const RoutineHandle& h) { return !scheduler.IsRunning(h); });
+    RoutineHandle result = scheduler.Adopt(Id(), handle);
+    _routines.push_back(result);
+    scheduler.RunFirst(result);
+    return result;
+}
+
+void Component::StopRoutine(RoutineHandle& handle) {
+    if (Engine* e = Engine::TryCurrent()) e->scheduler().Stop(handle);
+    handle = {};
+}
+
+void Component::StopAllRoutines() {
+    Engine* e = Engine::TryCurrent();
+    if (!e) return;
+    // Stopping may run nothing of the routines, but copy anyway: a stop can be requested from inside one of them.
+    std::vector<RoutineHandle> routines;
+    routines.swap(_routines);
+    for (RoutineHandle h : routines) e->scheduler().Stop(h);
+}
+
+void Component::InvokeCallable(std::function<void()> call, float delay) {
+    Engine& e = Engine::Current();
+    e.scheduler().AddInvoke(Id(), std::move(call), Time::time() + static_cast<double>(delay));
+}
+
+void Component::CancelInvoke() {
+    if (Engine* e = Engine::TryCurrent()) e->scheduler().CancelInvokes(Id());
+}
+
+bool Component::IsInvoking() const {
+    Engine* e = Engine::TryCurrent();
+    return e && e->scheduler().HasInvokes(Id());
+}
+
+}  // namespace horde

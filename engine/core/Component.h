@@ -1,0 +1,119 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace horde {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+// What a component type overrides; computed from the type when it is added, so the frame loop only visits
+// components that have something to do.
+enum ComponentHooks : uint8_t {
+    kHookNone = 0,
+    kHookStart = 1 << 0,
+    kHookUpdate = 1 << 1,
+    kHookLateUpdate = 1 << 2,
+    kHookFixedUpdate = 1 << 3,
+};
+
+// Base of every scene component. Lifecycle: Awake (on creation), OnEnable (when enabled and the object is active),
+// Start (before the first Update), Update, LateUpdate, FixedUpdate (each physics step), trigger and collision
+// callbacks, OnDisable, OnDestroy. Deterministic order: execution-order key, then creation order.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *_gameObject; }
+    Transform& transform() const;
+    const std::string& name() const;
+
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Starts a routine on this component: its first segment runs now. Stopped with its handle, by StopAllRoutines,
+    // when this component is destroyed or its object deactivated (not when only this component is disabled).
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Calls `method` on this component after `delay` seconds of game time, unless it has been destroyed.
+    template <class T>
+    void Invoke(void (T::*method)(), float delay) {
+        T* self = static_cast<T*>(this);
+        InvokeCallable([self, method] { (self->*method)(); }, delay);
+    }
+    void InvokeCallable(std::function<void()> call, float delay);
+    void CancelInvoke();
+    bool IsInvoking() const;
+
+    // Higher keys run later; types whose relative order matters override this.
+    virtual int ExecutionOrder() const { return 0; }
+    // The registered type name (for logs and snapshots).
+    virtual const char* TypeName() const { return "Component"; }
+
+    // Delivered by the physics world to every component of both objects.
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+
+    // Lifecycle hooks, called by the engine only; public so that hook detection and tests can name them.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* _gameObject = nullptr;
+    bool _enabled = true;
+    bool _awake = false;
+    bool _started = false;
+    bool _enabledInHierarchy = false;  // OnEnable ran and OnDisable has not
+    bool _destroying = false;
+    uint8_t _hooks = 0;
+    uint64_t _sequence = 0;       // creation order
+    int32_t _behaviourSlot = -1;  // index in the world's update list
+    bool _pendingStart = false;
+    std::vector<RoutineHandle> _routines;
+};
+
+template <class T>
+uint8_t HooksOf() {
+    uint8_t hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) hooks |= kHookStart;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) hooks |= kHookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) hooks |= kHookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) hooks |= kHookFixedUpdate;
+    return hooks;
+}
+
+// Gives a component type its registered name: `HORDE_COMPONENT(Level)` inside the class body.
+#define HORDE_COMPONENT(TypeName_)                               \
+public:                                                          \
+    static constexpr const char* kTypeName = #TypeName_;         \
+    const char* TypeName() const override { return #TypeName_; } \
+                                                                 \
+private:
+
+}  // namespace horde

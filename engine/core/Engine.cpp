@@ -1,0 +1,161 @@
+#include "engine/core/Engine.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace horde {
+
+Engine* Engine::_current = nullptr;
+
+Engine::Engine(Options options) : _random(options.seed) {
+    assert(!_current && "only one Engine may exist at a time; destroy the previous one first");
+    _current = this;
+    _clock.fixedDeltaTime = options.fixedDeltaTime;
+    ProcessState::ResetAll();
+    _scheduler = std::make_unique<Scheduler>();
+    _world = std::make_unique<World>(*this);
+}
+
+Engine::~Engine() {
+    // Objects first: their OnDestroy may still talk to the services and stop routines.
+    _world->DestroyAll();
+    _scheduler->StopAll();
+    while (!_systems.empty()) {
+        EngineSystem* s = _systems.back().get();
+        for (auto it = _services.begin(); it != _services.end(); ++it) {
+            if (it->second == s) {
+                _services.erase(it);
+                break;
+            }
+        }
+        _systems.pop_back();
+    }
+    _world.reset();
+    _scheduler.reset();
+    ProcessState::ResetAll();
+    _current = nullptr;
+}
+
+Engine& Engine::Current() {
+    assert(_current && "no engine is running; create an Engine (tests: EngineFixture) first");
+    return *_current;
+}
+
+void Engine::StepSeconds(double seconds, float dt) {
+    double end = _clock.time + seconds - 1e-7;
+    while (_clock.time < end) Step(dt);
+}
+
+void Engine::Step(float dt) {
+    Clock& c = _clock;
+    ++c.frameCount;
+    c.time += static_cast<double>(dt);
+    c.deltaTime = dt;
+    c.smoothDeltaTime = c.frameCount == 1 ? dt : c.smoothDeltaTime + (dt - c.smoothDeltaTime) * 0.2f;
+
+    World& w = *_world;
+    Scheduler& s = *_scheduler;
+    s.BeginFrame();
+    w.MergeNewBehaviours();
+
+    // Physics steps due by now: FixedUpdate, the step with its contacts, then routines waiting for the step.
+    c.fixedAccumulator += static_cast<double>(dt);
+    const double fixed = static_cast<double>(c.fixedDeltaTime);
+    while (c.fixedAccumulator + 1e-9 >= fixed) {
+        c.fixedAccumulator -= fixed;
+        c.fixedTime += fixed;
+        c.inFixedStep = true;
+        w.RunFixedUpdate();
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnFixedStep(c.fixedDeltaTime);
+        s.RunFixedStep();
+        c.inFixedStep = false;
+    }
+
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnInput();
+    w.RunStart();
+    w.MergeNewBehaviours();
+    w.RunUpdate();
+
+    s.RunTimed(c.time);
+    s.RunNextFrame();
+    s.RunInvokes(c.time);
+
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnTween(dt);
+    w.RunLateUpdate();
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnAfterLateUpdate();
+    s.RunEndOfFrame();
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnEndOfFrame();
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnRender();
+
+    w.ProcessDestroys(c.time);
+    w.ProcessSceneLoads();
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnFrameEnd();
+}
+
+// --- static accessors ----------------------------------------------------------------------------------------
+
+float Time::deltaTime() {
+    const auto& c = Engine::Current().clock();
+    return c.inFixedStep ? c.fixedDeltaTime : c.deltaTime;
+}
+float Time::smoothDeltaTime() { return Engine::Current().clock().smoothDeltaTime; }
+float Time::fixedDeltaTime() { return Engine::Current().clock().fixedDeltaTime; }
+double Time::time() {
+    const auto& c = Engine::Current().clock();
+    return c.inFixedStep ? c.fixedTime : c.time;
+}
+double Time::fixedTime() { return Engine::Current().clock().fixedTime; }
+uint64_t Time::frameCount() {
+    Engine* e = Engine::TryCurrent();
+    return e ? e->clock().frameCount : 0;
+}
+bool Time::inFixedTimeStep() { return Engine::Current().clock().inFixedStep; }
+
+int Application::targetFrameRate() { return Engine::Current().clock().targetFrameRate; }
+void Application::SetTargetFrameRate(int fps) { Engine::Current().clock().targetFrameRate = fps; }
+
+void SceneManager::SetBuildScenes(std::vector<BuildScene> scenes) {
+    Engine::Current().world().SetBuildScenes(std::move(scenes));
+}
+int SceneManager::sceneCountInBuildSettings() {
+    return static_cast<int>(Engine::Current().world().buildScenes().size());
+}
+const BuildScene* SceneManager::GetBuildScene(int buildIndex) {
+    const auto& list = Engine::Current().world().buildScenes();
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= list.size()) return nullptr;
+    return &list[static_cast<size_t>(buildIndex)];
+}
+void SceneManager::LoadScene(int buildIndex) { Engine::Current().world().RequestLoad(buildIndex); }
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
+    return Engine::Current().world().RequestLoadAsync(buildIndex, mode);
+}
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(int buildIndex) {
+    return Engine::Current().world().RequestUnloadAsync(buildIndex);
+}
+Scene* SceneManager::GetActiveScene() { return Engine::Current().world().activeScene(); }
+size_t SceneManager::sceneCount() { return Engine::Current().world().scenes().size(); }
+Scene* SceneManager::GetSceneAt(size_t index) {
+    const auto& scenes = Engine::Current().world().scenes();
+    return index < scenes.size() ? scenes[index].get() : nullptr;
+}
+Scene* SceneManager::GetSceneByBuildIndex(int buildIndex) {
+    for (const auto& s : Engine::Current().world().scenes())
+        if (s->buildIndex() == buildIndex) return s.get();
+    return nullptr;
+}
+
+namespace {
+std::vector<void (*)()>& Resets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+}  // namespace
+
+void ProcessState::AddReset(void (*reset)()) { Resets().push_back(reset); }
+void ProcessState::ResetAll() {
+    for (auto* reset : Resets()) reset();
+}
+
+}  // namespace horde

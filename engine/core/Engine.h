@@ -1,0 +1,140 @@
+#pragma once
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+namespace horde {
+
+// An engine service that takes part in the frame (physics, tweens, cameras, input, rendering, ...).
+// Hooks run in the order the services were created.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    // After the components' FixedUpdate of a physics step; contacts are delivered here.
+    virtual void OnFixedStep(float /*fixedDeltaTime*/) {}
+    // Before Start and Update: touches of this frame become readable.
+    virtual void OnInput() {}
+    // After routines and delayed calls.
+    virtual void OnTween(float /*deltaTime*/) {}
+    // After LateUpdate (cameras settle here).
+    virtual void OnAfterLateUpdate() {}
+    // After the end-of-frame routines.
+    virtual void OnEndOfFrame() {}
+    virtual void OnRender() {}
+    // Last, after deferred destroys and scene loads.
+    virtual void OnFrameEnd() {}
+};
+
+// Runs the world one frame at a time on a clock it is given. Exactly one engine is current at a time; game code
+// reaches it through the static accessors (Time, SceneManager, Random::Global, ...).
+class Engine {
+public:
+    struct Options {
+        uint64_t seed = 1;
+        float fixedDeltaTime = 1.0f / 50.0f;
+    };
+    static constexpr float kHeadlessDeltaTime = 1.0f / 60.0f;
+
+    Engine() : Engine(Options{}) {}
+    explicit Engine(Options options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* TryCurrent() { return _current; }
+
+    // One frame of `dt` seconds of game time.
+    void Step(float dt = kHeadlessDeltaTime);
+    void StepFrames(int frames, float dt = kHeadlessDeltaTime) {
+        for (int i = 0; i < frames; ++i) Step(dt);
+    }
+    // Steps until at least `seconds` of game time have passed.
+    void StepSeconds(double seconds, float dt = kHeadlessDeltaTime);
+
+    World& world() { return *_world; }
+    Scheduler& scheduler() { return *_scheduler; }
+    Random& random() { return _random; }
+
+    template <class T>
+    T& Service() {
+        auto it = _services.find(std::type_index(typeid(T)));
+        if (it != _services.end()) return static_cast<T&>(*it->second);
+        auto service = std::make_unique<T>();
+        T& ref = *service;
+        _services.emplace(std::type_index(typeid(T)), service.get());
+        _systems.push_back(std::move(service));
+        return ref;
+    }
+    template <class T>
+    T* FindService() const {
+        auto it = _services.find(std::type_index(typeid(T)));
+        return it == _services.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    void RequestQuit() { _quitRequested = true; }
+    bool quitRequested() const { return _quitRequested; }
+
+    // Clock state (read through Time).
+    struct Clock {
+        double time = 0;
+        double fixedTime = 0;
+        float deltaTime = 0;
+        float smoothDeltaTime = 0;
+        float fixedDeltaTime = 0.02f;
+        uint64_t frameCount = 0;
+        bool inFixedStep = false;
+        int targetFrameRate = -1;
+        double fixedAccumulator = 0;
+    };
+    const Clock& clock() const { return _clock; }
+    Clock& clock() { return _clock; }
+
+private:
+    static Engine* _current;
+    Clock _clock;
+    Random _random;
+    std::unique_ptr<Scheduler> _scheduler;
+    std::unique_ptr<World> _world;
+    std::vector<std::unique_ptr<EngineSystem>> _systems;
+    std::unordered_map<std::type_index, EngineSystem*> _services;
+    bool _quitRequested = false;
+};
+
+template <class T>
+std::vector<T*> FindObjectsOfType() {
+    std::vector<T*> out;
+    Engine::Current().world().FindObjectsOfType(out);
+    return out;
+}
+template <class T>
+T* FindObjectOfType() {
+    std::vector<T*> all = FindObjectsOfType<T>();
+    return all.empty() ? nullptr : all.front();
+}
+
+// Process-wide state of the game (static stores, shared instances, caches) registers a reset here, so that tests
+// and a fresh engine start from a clean slate. Each new Engine runs every reset.
+class ProcessState {
+public:
+    static void AddReset(void (*reset)());
+    static void ResetAll();
+};
+
+// Registers a reset function at static-initialisation time: HORDE_PROCESS_STATE_RESET(MyStore::Reset);
+#define HORDE_PROCESS_STATE_RESET_CONCAT2(a, b) a##b
+#define HORDE_PROCESS_STATE_RESET_CONCAT(a, b) HORDE_PROCESS_STATE_RESET_CONCAT2(a, b)
+#define HORDE_PROCESS_STATE_RESET(fn)                                                           \
+    static const bool HORDE_PROCESS_STATE_RESET_CONCAT(hordeReset_, __LINE__) = [] {            \
+        ::horde::ProcessState::AddReset(+[] { fn(); });                                         \
+        return true;                                                                            \
+    }()
+
+}  // namespace horde

@@ -1,0 +1,103 @@
+#include "engine/core/Log.h"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <map>
+#include <memory>
+
+#include "engine/core/Time.h"
+
+namespace horde {
+
+namespace {
+struct LogState {
+    std::shared_ptr<spdlog::sinks::stderr_sink_mt> stderrSink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    std::shared_ptr<spdlog::sinks::basic_file_sink_mt> fileSink;
+    std::unique_ptr<spdlog::logger> logger;
+    std::map<int, Log::Listener> listeners;
+    int nextListener = 0;
+
+    LogState() {
+        stderrSink->set_pattern("%v");
+        Rebuild();
+    }
+    void Rebuild() {
+        std::vector<spdlog::sink_ptr> sinks{stderrSink};
+        if (fileSink) sinks.push_back(fileSink);
+        logger = std::make_unique<spdlog::logger>("horde", sinks.begin(), sinks.end());
+        logger->set_pattern("%v");
+        logger->set_level(spdlog::level::trace);
+        logger->flush_on(spdlog::level::trace);
+    }
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+spdlog::level::level_enum ToSpd(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return spdlog::level::info;
+        case LogLevel::Warning: return spdlog::level::warn;
+        case LogLevel::Error: return spdlog::level::err;
+    }
+    return spdlog::level::info;
+}
+}  // namespace
+
+const char* Log::LevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+void Log::Write(LogLevel level, std::string_view message) {
+    LogState& s = State();
+    s.logger->log(ToSpd(level), "[{}] [{}] {}", Time::frameCount(), LevelName(level), message);
+    // Listeners may remove themselves: walk a copy of the keys.
+    if (s.listeners.empty()) return;
+    std::vector<int> ids;
+    for (const auto& [id, _] : s.listeners) ids.push_back(id);
+    for (int id : ids) {
+        auto it = s.listeners.find(id);
+        if (it != s.listeners.end()) it->second(level, message);
+    }
+}
+
+bool Log::OpenFile(const std::string& path) {
+    LogState& s = State();
+    try {
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
+        sink->set_pattern("%v");
+        s.fileSink = sink;
+    } catch (const spdlog::spdlog_ex&) {
+        return false;
+    }
+    s.Rebuild();
+    return true;
+}
+
+void Log::CloseFile() {
+    LogState& s = State();
+    s.fileSink.reset();
+    s.Rebuild();
+}
+
+void Log::SetStderrLevel(LogLevel level) { State().stderrSink->set_level(ToSpd(level)); }
+
+int Log::AddListener(Listener listener) {
+    LogState& s = State();
+    int id = ++s.nextListener;
+    s.listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void Log::RemoveListener(int id) { State().listeners.erase(id); }
+
+}  // namespace horde

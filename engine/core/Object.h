@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace horde {
+
+// Identifies an engine object across its life; the generation makes ids of destroyed objects unequal to any live one.
+struct ObjectId {
+    uint32_t index = 0;  // 0 is never a live object
+    uint32_t generation = 0;
+    bool operator==(const ObjectId&) const = default;
+    explicit operator bool() const { return index != 0; }
+};
+
+// Base of game objects and components: registered in a process-wide slot table so that references can tell
+// whether their object still exists.
+class Object {
+public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    ObjectId Id() const { return _id; }
+
+    // Resolves an id to its object, or nullptr once the object is destroyed.
+    static Object* Resolve(ObjectId id);
+    static bool IsAlive(ObjectId id) { return Resolve(id) != nullptr; }
+    static size_t LiveCount();
+
+protected:
+    Object();
+
+private:
+    ObjectId _id;
+};
+
+// A reference to an object that reads as empty once the object is destroyed. Copy it freely; it never dangles.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) : _id(object ? static_cast<const Object*>(object)->Id() : ObjectId{}), _ptr(object) {}
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+
+    T* Get() const { return (_id && Object::Resolve(_id) != nullptr) ? _ptr : nullptr; }
+    T* operator->() const {
+        T* p = Get();
+        assert(p && "dereferenced an empty or destroyed Ref; check it first");
+        return p;
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& other) const { return _id == other._id; }
+    bool operator==(const T* other) const { return Get() == other; }
+    ObjectId Id() const { return _id; }
+    void Reset() { *this = Ref(); }
+
+private:
+    ObjectId _id;
+    T* _ptr = nullptr;
+};
+
+}  // namespace horde

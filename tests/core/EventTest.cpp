@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "tests/support/EngineFixture.h"
+
+namespace horde {
+namespace {
+
+struct Listener {
+    std::vector<std::string>* log;
+    std::string name;
+    Event<int>* event = nullptr;
+    Listener* victim = nullptr;
+    void OnValue(int v) { log->push_back(name + ":" + std::to_string(v)); }
+    void RemoveSelf(int v) {
+        log->push_back(name + ":" + std::to_string(v));
+        event->Unsubscribe(this, &Listener::RemoveSelf);
+    }
+    void RemoveVictim(int v) {
+        log->push_back(name + ":" + std::to_string(v));
+        event->Unsubscribe(victim, &Listener::OnValue);
+    }
+    void AddVictim(int v) {
+        log->push_back(name + ":" + std::to_string(v));
+        event->Subscribe(victim, &Listener::OnValue);
+    }
+};
+
+TEST(EventTest, RaiseWithoutSubscribersDoesNothing) {
+    Event<int> e;
+    EXPECT_NO_THROW(e.Raise(1));
+    EXPECT_FALSE(e.HasSubscribers());
+}
+
+TEST(EventTest, UnsubscribeByIdentityRemovesOnlyThatPair) {
+    std::vector<std::string> log;
+    Listener a{&log, "a"}, b{&log, "b"};
+    Event<int> e;
+    e.Subscribe(&a, &Listener::OnValue);
+    e.Subscribe(&b, &Listener::OnValue);
+    e.Subscribe(&a, &Listener::RemoveSelf);  // same object, other method
+    a.event = &e;
+    EXPECT_TRUE(e.Unsubscribe(&a, &Listener::OnValue));
+    EXPECT_FALSE(e.Unsubscribe(&a, &Listener::OnValue));
+    e.Raise(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:1", "a:1"}));
+}
+
+TEST(EventTest, HandlersChangingTheListDuringRaise) {
+    struct Case {
+        const char* name;
+        void (Listener::*first)(int);
+        std::vector<std::string> firstRaise;
+        std::vector<std::string> secondRaise;
+    };
+    const Case cases[] = {
+        {"removes itself", &Listener::RemoveSelf, {"x:1", "v:1", "z:1"}, {"v:2", "z:2"}},
+        {"removes a later one", &Listener::RemoveVictim, {"x:1", "z:1"}, {"x:2", "z:2"}},
+        {"adds one", &Listener::AddVictim, {"x:1", "v:1", "z:1"}, {"x:2", "v:2", "z:2", "v:2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        Event<int> e;
+        Listener victim{&log, "v"}, last{&log, "z"};
+        Listener x{&log, "x", &e, &victim};
+        e.Subscribe(&x, c.first);
+        e.Subscribe(&victim, &Listener::OnValue);
+        e.Subscribe(&last, &Listener::OnValue);
+        e.Raise(1);
+        EXPECT_EQ(log, c.firstRaise);
+        log.clear();
+        e.Raise(2);
+        EXPECT_EQ(log, c.secondRaise);
+    }
+}
+
+TEST(EventTest, CallableHandlersUnsubscribeById) {
+    Event<> e;
+    int calls = 0;
+    Event<>::Id id = e.Subscribe([&] { ++calls; });
+    e.Raise();
+    EXPECT_TRUE(e.Unsubscribe(id));
+    e.Raise();
+    EXPECT_EQ(calls, 1);
+}
+
+class Subscriber : public Component {
+    HORDE_COMPONENT(Subscriber)
+public:
+    int calls = 0;
+    void OnPing() { ++calls; }
+};
+
+class EventLifetimeTest : public testing::EngineFixture {};
+
+TEST_F(EventLifetimeTest, DestroyedComponentSubscriberIsSkippedNotCalled) {
+    Event<> e;
+    auto* a = Make("a")->AddComponent<Subscriber>();
+    auto* b = Make("b")->AddComponent<Subscriber>();
+    e.Subscribe(a, &Subscriber::OnPing);
+    e.Subscribe(b, &Subscriber::OnPing);
+    DestroyImmediate(&a->gameObject());
+    e.Raise();  // ASan would flag a call into the freed component
+    EXPECT_EQ(b->calls, 1);
+}
+
+}  // namespace
+}  // namespace horde

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace horde::testing {
+
+// A fresh engine per test, stepped by hand on the headless clock (1/60 s frames, 1/50 s physics steps).
+// Process-wide game state is reset when the engine is created and again when it goes.
+class EngineFixture : public ::testing::Test {
+protected:
+    EngineFixture() : engine(std::make_unique<Engine>(Engine::Options{.seed = 1})) {}
+    ~EngineFixture() override { engine.reset(); }
+
+    void Frames(int n = 1) { engine->StepFrames(n); }
+    void Seconds(double s) { engine->StepSeconds(s); }
+    GameObject* Make(const char* name, Transform* parent = nullptr) { return GameObject::Create(name, parent); }
+
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace horde::testing
