@@ -1,0 +1,7 @@
+#include "engine/prefs/PrefsStore.h"
+
+namespace horde {
+
+PrefsStore::~PrefsStore() = default;
+
+}  // namespace horde

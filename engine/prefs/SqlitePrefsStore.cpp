@@ -1,0 +1,379 @@
+#include "engine/prefs/SqlitePrefsStore.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <set>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/MemoryPrefsStore.h"
+
+namespace horde {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, "
+    "kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), value NOT NULL)";
+
+// Owns one prepared statement; a failed prepare leaves it empty and the caller reads sqlite3_errmsg.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { _rc = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Ok() const { return _rc == SQLITE_OK; }
+    int PrepareResult() const { return _rc; }
+    sqlite3_stmt* Get() const { return _stmt; }
+
+private:
+    sqlite3_stmt* _stmt = nullptr;
+    int _rc = SQLITE_OK;
+};
+
+std::string ColumnString(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+}
+
+// integrity_check reports span lines; the log takes one line per entry.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
+
+// Result codes that say the bytes are not a usable database, as opposed to a file we could not get at.
+bool MeansBadContents(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+struct LoadResult {
+    enum class Kind { Loaded, BadContents, Unavailable };
+    Kind kind = Kind::Loaded;
+    std::string reason;
+};
+
+LoadResult Bad(std::string reason) {
+    return {LoadResult::Kind::BadContents, std::move(reason)};
+}
+LoadResult Failed(sqlite3* db, int rc) {
+    return {MeansBadContents(rc) ? LoadResult::Kind::BadContents : LoadResult::Kind::Unavailable,
+            sqlite3_errmsg(db)};
+}
+
+// Renames path (and the journal files SQLite may have left beside it, so that a stale journal is never rolled
+// into the fresh file) to path.corrupt-N. Returns the new name.
+std::optional<std::string> MoveAside(const std::string& path, std::string& error) {
+    constexpr int kMaxAttempts = 100000;
+    for (int n = 1; n <= kMaxAttempts; ++n) {
+        std::string target = path + ".corrupt-" + std::to_string(n);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(target, ec))) continue;
+        fs::rename(path, target, ec);
+        if (ec) {
+            error = ec.message();
+            return std::nullopt;
+        }
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            if (fs::exists(fs::symlink_status(path + suffix, ec)))
+                fs::rename(path + suffix, target + suffix, ec);
+        }
+        return target;
+    }
+    error = "every name up to .corrupt-" + std::to_string(kMaxAttempts) + " is taken";
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct SqlitePrefsStore::Impl {
+    std::string path;
+    sqlite3* db = nullptr;  // open once the file exists; closed after a failed flush so the next one reopens
+    MemoryPrefsStore view;  // the file's rows with every pending change applied
+    // Keys changed since the last flush; the flush writes each one's current state in the view (a row, or
+    // none).
+    std::set<std::string, std::less<>> dirty;
+    bool clearPending = false;  // DeleteAll since the last flush: the flush empties the table first
+
+    ~Impl() { Close(); }
+
+    void Close() {
+        sqlite3_close(db);
+        db = nullptr;
+    }
+
+    bool OpenDb(int flags, std::string& error) {
+        int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+        if (rc == SQLITE_OK) return true;
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        Close();
+        return false;
+    }
+
+    LoadResult Load();
+    LoadResult LoadRows();
+    bool EnsureOpenForWrite(std::string& error);
+    bool WritePending(std::string& error);
+};
+
+LoadResult SqlitePrefsStore::Impl::Load() {
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return {};
+    if (ec) return {LoadResult::Kind::Unavailable, ec.message()};
+    if (status.type() != fs::file_type::regular) return {LoadResult::Kind::Unavailable, "not a regular file"};
+    // SQLite reads a zero-byte file as an empty database; it holds nothing to lose, so it is a fresh store.
+    uintmax_t size = fs::file_size(path, ec);
+    if (ec) return {LoadResult::Kind::Unavailable, ec.message()};
+    if (size == 0) return {};
+
+    std::string error;
+    if (!OpenDb(SQLITE_OPEN_READWRITE, error)) return {LoadResult::Kind::Unavailable, error};
+    LoadResult result = LoadRows();
+    if (result.kind != LoadResult::Kind::Loaded) {
+        Close();
+        view.DeleteAll();
+    }
+    return result;
+}
+
+LoadResult SqlitePrefsStore::Impl::LoadRows() {
+    {
+        Statement check(db, "PRAGMA integrity_check(1)");
+        if (!check.Ok()) return Failed(db, check.PrepareResult());
+        int rc = sqlite3_step(check.Get());
+        if (rc != SQLITE_ROW) return Failed(db, rc);
+        std::string verdict = ColumnString(check.Get(), 0);
+        if (verdict != "ok") return Bad("damaged database: " + OneLine(verdict));
+    }
+    {
+        Statement table(db, "SELECT type FROM sqlite_master WHERE name = 'prefs' COLLATE NOCASE");
+        if (!table.Ok()) return Failed(db, table.PrepareResult());
+        int rc = sqlite3_step(table.Get());
+        if (rc == SQLITE_DONE) return Bad("no prefs table");
+        if (rc != SQLITE_ROW) return Failed(db, rc);
+        if (ColumnString(table.Get(), 0) != "table") return Bad("prefs is not a table");
+    }
+    {
+        // The flush relies on key being the one primary key (INSERT OR REPLACE); kind and value are checked
+        // per row.
+        Statement columns(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid");
+        if (!columns.Ok()) return Failed(db, columns.PrepareResult());
+        const char* expected[] = {"key", "kind", "value"};
+        int count = 0;
+        int rc;
+        while ((rc = sqlite3_step(columns.Get())) == SQLITE_ROW) {
+            bool isKey = count == 0;
+            if (count >= 3 || ColumnString(columns.Get(), 0) != expected[count] ||
+                (sqlite3_column_int(columns.Get(), 1) != 0) != isKey) {
+                return Bad("prefs table does not have the columns key (primary key), kind, value");
+            }
+            ++count;
+        }
+        if (rc != SQLITE_DONE) return Failed(db, rc);
+        if (count != 3) return Bad("prefs table does not have the columns key (primary key), kind, value");
+    }
+
+    Statement rows(db, "SELECT key, kind, value FROM prefs");
+    if (!rows.Ok()) return Failed(db, rows.PrepareResult());
+    sqlite3_stmt* s = rows.Get();
+    int rc;
+    int rowNumber = 0;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        ++rowNumber;
+        auto unreadable = [&](const char* what) {
+            return Bad("row " + std::to_string(rowNumber) + ": " + what);
+        };
+        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return unreadable("key is not text");
+        if (sqlite3_column_type(s, 1) != SQLITE_TEXT) return unreadable("kind is not text");
+        std::string key = ColumnString(s, 0);
+        std::string kind = ColumnString(s, 1);
+        int valueType = sqlite3_column_type(s, 2);
+        if (kind == "int") {
+            if (valueType != SQLITE_INTEGER) return unreadable("an int row holds no integer");
+            sqlite3_int64 v = sqlite3_column_int64(s, 2);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+                return unreadable("an int row holds more than 32 bits");
+            }
+            view.SetInt(key, static_cast<int>(v));
+        } else if (kind == "float") {
+            if (valueType != SQLITE_FLOAT && valueType != SQLITE_INTEGER)
+                return unreadable("a float row holds no number");
+            double v = sqlite3_column_double(s, 2);
+            // Converting a finite double beyond float range is undefined; the infinities are stored as
+            // themselves.
+            if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
+                return unreadable("a float row holds a number beyond float range");
+            }
+            view.SetFloat(key, static_cast<float>(v));
+        } else if (kind == "string") {
+            if (valueType != SQLITE_TEXT) return unreadable("a string row holds no text");
+            view.SetString(key, ColumnString(s, 2));
+        } else {
+            return unreadable("unknown kind");
+        }
+    }
+    if (rc != SQLITE_DONE) return Failed(db, rc);
+    return {};
+}
+
+bool SqlitePrefsStore::Impl::EnsureOpenForWrite(std::string& error) {
+    if (db) return true;
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) {
+            error = "cannot create folder '" + parent.string() + "': " + ec.message();
+            return false;
+        }
+    }
+    return OpenDb(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+}
+
+bool SqlitePrefsStore::Impl::WritePending(std::string& error) {
+    auto fail = [&](bool inTransaction) {
+        error = sqlite3_errmsg(db);
+        if (inTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    // IMMEDIATE takes the write lock up front, so a busy file fails before anything is written.
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(false);
+    if (sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(true);
+    if (clearPending && sqlite3_exec(db, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return fail(true);
+    }
+
+    Statement upsert(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)");
+    if (!upsert.Ok()) return fail(true);
+    Statement remove(db, "DELETE FROM prefs WHERE key = ?1");
+    if (!remove.Ok()) return fail(true);
+
+    for (const std::string& key : dirty) {
+        const PrefValue* value = view.Find(key);
+        sqlite3_stmt* s = value ? upsert.Get() : remove.Get();
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (const int* i = value ? std::get_if<int>(value) : nullptr) {
+            sqlite3_bind_text(s, 2, "int", -1, SQLITE_STATIC);
+            sqlite3_bind_int(s, 3, *i);
+        } else if (const float* f = value ? std::get_if<float>(value) : nullptr) {
+            // float to double is exact, so reading the REAL back as float gives the same bits.
+            sqlite3_bind_text(s, 2, "float", -1, SQLITE_STATIC);
+            sqlite3_bind_double(s, 3, static_cast<double>(*f));
+        } else if (const std::string* text = value ? std::get_if<std::string>(value) : nullptr) {
+            sqlite3_bind_text(s, 2, "string", -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, 3, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+        }
+        if (sqlite3_step(s) != SQLITE_DONE) return fail(true);
+    }
+    sqlite3_reset(upsert.Get());
+    sqlite3_reset(remove.Get());
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(true);
+    return true;
+}
+
+SqlitePrefsStore::SqlitePrefsStore(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+SqlitePrefsStore::~SqlitePrefsStore() = default;
+
+std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const std::string& path) {
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    LoadResult result = impl->Load();
+    if (result.kind == LoadResult::Kind::Unavailable) {
+        Log::Error("Prefs: cannot read '{}' ({}); it is left as it is", path, result.reason);
+        return nullptr;
+    }
+    if (result.kind == LoadResult::Kind::BadContents) {
+        std::string error;
+        std::optional<std::string> movedTo = MoveAside(path, error);
+        if (!movedTo) {
+            Log::Error("Prefs: '{}' is not a readable preference store ({}) and cannot be moved aside ({})",
+                       path, result.reason, error);
+            return nullptr;
+        }
+        Log::Warning(
+            "Prefs: '{}' is not a readable preference store ({}); moved it to '{}' and starting empty", path,
+            result.reason, *movedTo);
+    }
+    return std::unique_ptr<SqlitePrefsStore>(new SqlitePrefsStore(std::move(impl)));
+}
+
+std::optional<int> SqlitePrefsStore::GetInt(const std::string& key) const {
+    return _impl->view.GetInt(key);
+}
+std::optional<float> SqlitePrefsStore::GetFloat(const std::string& key) const {
+    return _impl->view.GetFloat(key);
+}
+std::optional<std::string> SqlitePrefsStore::GetString(const std::string& key) const {
+    return _impl->view.GetString(key);
+}
+bool SqlitePrefsStore::HasKey(const std::string& key) const {
+    return _impl->view.HasKey(key);
+}
+
+// A refused NaN still marks its key dirty; the flush then rewrites the view's unchanged value, which is
+// harmless.
+void SqlitePrefsStore::SetInt(const std::string& key, int value) {
+    _impl->view.SetInt(key, value);
+    _impl->dirty.insert(key);
+}
+void SqlitePrefsStore::SetFloat(const std::string& key, float value) {
+    _impl->view.SetFloat(key, value);
+    _impl->dirty.insert(key);
+}
+void SqlitePrefsStore::SetString(const std::string& key, const std::string& value) {
+    _impl->view.SetString(key, value);
+    _impl->dirty.insert(key);
+}
+void SqlitePrefsStore::DeleteKey(const std::string& key) {
+    _impl->view.DeleteKey(key);
+    if (_impl->clearPending) {
+        _impl->dirty.erase(key);  // the pending clear removes its row already
+    } else {
+        _impl->dirty.insert(key);
+    }
+}
+void SqlitePrefsStore::DeleteAll() {
+    _impl->view.DeleteAll();
+    _impl->dirty.clear();
+    _impl->clearPending = true;
+}
+
+bool SqlitePrefsStore::Flush() {
+    Impl& s = *_impl;
+    if (!HasPendingChanges()) return true;
+    std::string error;
+    if (!s.EnsureOpenForWrite(error) || !s.WritePending(error)) {
+        // Reopened by the next flush, so a fault that has cleared (permissions, a lock, a folder) does not
+        // stick.
+        s.Close();
+        Log::Error("Prefs: could not save '{}' ({}); the unsaved changes are kept for the next save", s.path,
+                   error);
+        return false;
+    }
+    s.dirty.clear();
+    s.clearPending = false;
+    return true;
+}
+
+const std::string& SqlitePrefsStore::Path() const {
+    return _impl->path;
+}
+bool SqlitePrefsStore::HasPendingChanges() const {
+    return _impl->clearPending || !_impl->dirty.empty();
+}
+
+}  // namespace horde
