@@ -1,0 +1,12 @@
+#include "engine/nav/NavMeshGround.h"
+
+#include "engine/core/Transform.h"
+
+namespace horde {
+
+NavMeshBox NavMeshGround::WorldBox() const {
+    const Transform& t = transform();
+    return NavMeshBox{t.TransformPoint(_center), _size * glm::abs(t.lossyScale()), t.rotation()};
+}
+
+}  // namespace horde

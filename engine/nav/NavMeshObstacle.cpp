@@ -1,0 +1,12 @@
+#include "engine/nav/NavMeshObstacle.h"
+
+#include "engine/core/Transform.h"
+
+namespace horde {
+
+NavMeshBox NavMeshObstacle::WorldBox() const {
+    const Transform& t = transform();
+    return NavMeshBox{t.TransformPoint(_center), _size * glm::abs(t.lossyScale()), t.rotation()};
+}
+
+}  // namespace horde
