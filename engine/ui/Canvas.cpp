@@ -1,0 +1,98 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/camera/Camera.h"
+#include "engine/camera/Screen.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+
+namespace horde {
+
+void Canvas::SetRenderMode(RenderMode mode) {
+    _renderMode = mode;
+    if (isActiveAndEnabled()) Layout();
+}
+
+Camera* Canvas::worldCamera() const {
+    return _worldCamera.Get();
+}
+
+void Canvas::SetWorldCamera(Camera* camera) {
+    _worldCamera = camera;
+}
+
+Camera* Canvas::eventCamera() const {
+    if (_renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+    if (Camera* own = _worldCamera.Get()) return own;
+    return Camera::main();
+}
+
+float Canvas::scaleFactor() const {
+    if (const auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled())
+        return scaler->ScaleFactorFor(Screen::size());
+    return _scaleFactor;
+}
+
+void Canvas::SetScaleFactor(float factor) {
+    if (std::isfinite(factor) && factor > 0.0f) _scaleFactor = factor;
+}
+
+Canvas* Canvas::RootOf(const GameObject& object) {
+    Canvas* root = nullptr;
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (auto* c = o->GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+bool Canvas::IsDrawnUnderCanvases(const GameObject& object) {
+    bool any = false;
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        if (auto* c = o->GetComponent<Canvas>()) {
+            if (!c->enabled()) return false;
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool Canvas::isRootCanvas() const {
+    return RootOf(gameObject()) == this;
+}
+
+Canvas* Canvas::rootCanvas() const {
+    return RootOf(gameObject());
+}
+
+void Canvas::Layout() {
+    if (_renderMode != RenderMode::ScreenSpaceOverlay || !isRootCanvas()) return;
+    const float scale = scaleFactor();
+    const Vec2 screen = Screen::size();
+    Transform& t = transform();
+    t.SetPosition(Vec3(screen * 0.5f, 0));
+    t.SetRotation(math::Identity());
+    t.SetLocalScale(Vec3(scale));
+    RectTransform& r = RectTransform::Ensure(gameObject());
+    r.SetAnchors(Vec2(0), Vec2(0));
+    r.SetPivot(Vec2(0.5f));
+    r.SetSizeDelta(screen / scale);
+}
+
+void Canvas::Awake() {
+    RectTransform::Ensure(gameObject());
+}
+
+void Canvas::OnEnable() {
+    Engine::Current().Service<EventSystem>().Register(*this);
+    Layout();
+}
+
+void Canvas::OnDisable() {
+    if (auto* events = Engine::Current().FindService<EventSystem>()) events->Unregister(*this);
+}
+
+}  // namespace horde
