@@ -1,0 +1,16 @@
+#include "engine/physics/RaycastHit.h"
+
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+
+namespace horde {
+
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
+
+Transform* RaycastHit::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
+
+}  // namespace horde

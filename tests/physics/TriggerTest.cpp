@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <utility>
+
+#include "engine/physics/Physics.h"
+#include "tests/physics/PhysicsFixture.h"
+
+namespace horde {
+namespace {
+
+using testing::Lines;
+
+class TriggerTest : public testing::PhysicsFixture {
+protected:
+    // A static sphere trigger of radius 1 at the origin and a walker sphere of radius 0.5 moved by its
+    // transform; their surfaces meet when the walker's centre is 1.5 away.
+    void SetUpPair() {
+        sensorObject = At("sensor", Vec3(0));
+        sensor = Sphere(sensorObject, 1.0f, true);
+        Probe(sensorObject);
+        walkerObject = At("walker", Vec3(5, 0, 0));
+        walker = Sphere(walkerObject, 0.5f);
+        Probe(walkerObject);
+    }
+
+    GameObject* sensorObject = nullptr;
+    SphereCollider* sensor = nullptr;
+    GameObject* walkerObject = nullptr;
+    SphereCollider* walker = nullptr;
+};
+
+TEST_F(TriggerTest, EnterOnFirstTouchingStepStayWhileTouchingExitOnFirstApartStep) {
+    SetUpPair();
+    Steps(2);
+    EXPECT_EQ(Take(), Lines{});
+
+    walkerObject->transform().SetPosition(Vec3(1.4f, 0, 0));
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor enter walker", "walker enter sensor"}));
+    Steps(2);
+    EXPECT_EQ(Take(), (Lines{"sensor stay walker", "walker stay sensor", "sensor stay walker",
+                             "walker stay sensor"}));
+
+    walkerObject->transform().SetPosition(Vec3(1.6f, 0, 0));  // 0.1 apart
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor exit walker", "walker exit sensor"}));
+    Steps(2);
+    EXPECT_EQ(Take(), Lines{});
+    EXPECT_EQ(physics().touchingPairCount(), 0u);
+}
+
+TEST_F(TriggerTest, OneStepSendsExitsThenEntersThenStaysInColliderCreationOrder) {
+    SetUpPair();
+    GameObject* late = At("late", Vec3(0, 5, 0));
+    Sphere(late, 0.5f);
+    Probe(late);
+    GameObject* early = At("early", Vec3(0, -5, 0));  // created last, sorts after `late`
+    Sphere(early, 0.5f);
+    Probe(early);
+
+    walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+    late->transform().SetPosition(Vec3(0, 1, 0));
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor enter walker", "walker enter sensor", "sensor enter late",
+                             "late enter sensor"}));
+
+    // walker leaves, early arrives, late stays: exits first, then enters, then stays.
+    walkerObject->transform().SetPosition(Vec3(5, 0, 0));
+    early->transform().SetPosition(Vec3(0, -1, 0));
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor exit walker", "walker exit sensor", "sensor enter early",
+                             "early enter sensor", "sensor stay late", "late stay sensor"}));
+}
+
+// Whatever ends a touching pair outside the step tells both sides at that moment, and only once.
+struct EndCase {
+    const char* name;
+    std::function<void()> end;
+    Lines atOnce;
+};
+
+TEST_F(TriggerTest, EndingAPairSendsExitToBothSidesAtOnceAndNothingLater) {
+    // The walker's probe sits after its collider, so it is still enabled while the collider's exits go out
+    // when the object is deactivated or destroyed.
+    const EndCase cases[] = {
+        {"walker collider disabled",
+         [this] { walker->SetEnabled(false); },
+         {"sensor exit walker", "walker exit sensor"}},
+        {"sensor collider disabled",
+         [this] { sensor->SetEnabled(false); },
+         {"sensor exit walker", "walker exit sensor"}},
+        {"walker object deactivated",
+         [this] { walkerObject->SetActive(false); },
+         {"sensor exit walker", "walker exit sensor"}},
+        {"walker object destroyed at once",
+         [this] { DestroyImmediate(walkerObject); },
+         {"sensor exit walker", "walker exit sensor"}},
+        {"walker collider destroyed at once",
+         [this] { DestroyImmediate(walker); },
+         {"sensor exit walker", "walker exit sensor"}},
+        {"sensor parent deactivated",
+         [this] {
+             GameObject* parent = Make("parent");
+             sensorObject->transform().SetParent(&parent->transform());
+             parent->SetActive(false);
+         },
+         {"sensor exit walker", "walker exit sensor"}},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        SetUpPair();
+        walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+        Steps(1);
+        ASSERT_EQ(Take(), (Lines{"sensor enter walker", "walker enter sensor"}));
+        c.end();
+        EXPECT_EQ(Take(), c.atOnce);
+        EXPECT_EQ(physics().touchingPairCount(), 0u);
+        Steps(2);
+        EXPECT_EQ(Take(), Lines{});
+    }
+}
+
+TEST_F(TriggerTest, DeferredDestroySendsExitWhenTheObjectGoesAtTheEndOfTheFrame) {
+    SetUpPair();
+    walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+    Steps(1);
+    Take();
+    Destroy(walkerObject);
+    EXPECT_EQ(Take(), Lines{});  // still there until the frame ends
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor stay walker", "walker stay sensor", "sensor exit walker",
+                             "walker exit sensor"}));
+    Steps(1);
+    EXPECT_EQ(Take(), Lines{});
+}
+
+TEST_F(TriggerTest, ReenabledColliderEntersAgainOnTheNextStep) {
+    SetUpPair();
+    walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+    Steps(1);
+    walkerObject->SetActive(false);
+    walkerObject->SetActive(true);
+    Take();
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor enter walker", "walker enter sensor"}));
+}
+
+TEST_F(TriggerTest, SecondColliderOfAnObjectIsItsOwnPair) {
+    SetUpPair();
+    SphereCollider* second = Sphere(walkerObject, 0.5f);
+    second->SetCenter(Vec3(0, 0.2f, 0));
+    walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor enter walker", "walker enter sensor", "sensor enter walker",
+                             "walker enter sensor"}));
+
+    second->SetEnabled(false);
+    EXPECT_EQ(Take(), (Lines{"sensor exit walker", "walker exit sensor"}));
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor stay walker", "walker stay sensor"}));
+}
+
+TEST_F(TriggerTest, CollidersOfOneObjectOrOneBodyNeverTouchEachOther) {
+    GameObject* o = At("one", Vec3(0));
+    Sphere(o, 1.0f, true);
+    Sphere(o, 1.0f);
+    Probe(o);
+    GameObject* body = At("body", Vec3(10, 0, 0));
+    body->AddComponent<Rigidbody>()->SetUseGravity(false);
+    GameObject* left = Make("left", &body->transform());
+    GameObject* right = Make("right", &body->transform());
+    Sphere(left, 1.0f, true);
+    Sphere(right, 1.0f);
+    Probe(left);
+    Probe(right);
+    Steps(2);
+    EXPECT_EQ(Take(), Lines{});
+}
+
+TEST_F(TriggerTest, MessagesReachEveryEnabledComponentOfBothObjects) {
+    SetUpPair();
+    Probe(sensorObject, "sensor2");
+    Probe(walkerObject, "walker2");
+    testing::ContactProbe* off = Probe(walkerObject, "walker-off");
+    off->SetEnabled(false);
+    walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor enter walker", "sensor2 enter walker", "walker enter sensor",
+                             "walker2 enter sensor"}));
+}
+
+struct RelationCase {
+    const char* name;
+    bool aTrigger;
+    bool bTrigger;
+    int bBody;  // 0 none, 1 kinematic, 2 dynamic (no gravity)
+    Lines expected;
+};
+
+TEST_F(TriggerTest, WhichPairsTalkAndHow) {
+    const RelationCase cases[] = {
+        {"trigger meets static solid (no body needed)", true, false, 0, {"a enter b", "b enter a"}},
+        {"two static triggers", true, true, 0, {"a enter b", "b enter a"}},
+        {"trigger meets a body's solid", true, false, 2, {"a enter b", "b enter a"}},
+        {"two static solids say nothing", false, false, 0, {}},
+        {"solid meets kinematic solid", false, false, 1, {"a hit b", "b hit a"}},
+        {"solid meets dynamic solid", false, false, 2, {"a hit b", "b hit a"}},
+    };
+    for (const RelationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        GameObject* a = At("a", Vec3(0));
+        Sphere(a, 1.0f, c.aTrigger);
+        Probe(a);
+        GameObject* b = At("b", Vec3(1.5f, 0, 0));
+        Sphere(b, 1.0f, c.bTrigger);
+        Probe(b);
+        if (c.bBody) {
+            auto* body = b->AddComponent<Rigidbody>();
+            body->SetIsKinematic(c.bBody == 1);
+            body->SetUseGravity(false);
+        }
+        Steps(1);
+        EXPECT_EQ(Take(), c.expected);
+    }
+}
+
+TEST_F(TriggerTest, SwitchingIsTriggerWhileTouchingEndsOneKindAndStartsTheOther) {
+    GameObject* a = At("a", Vec3(0));
+    SphereCollider* sa = Sphere(a, 1.0f);
+    Probe(a);
+    GameObject* b = At("b", Vec3(1.5f, 0, 0));
+    Sphere(b, 1.0f);
+    b->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Probe(b);
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"a hit b", "b hit a"}));
+    sa->SetIsTrigger(true);
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"a enter b", "b enter a"}));
+    sa->SetIsTrigger(false);
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"a exit b", "b exit a", "a hit b", "b hit a"}));
+}
+
+TEST_F(TriggerTest, SphereRadiusAndScaleChangesTakeEffectAtTheNextStep) {
+    SetUpPair();
+    walkerObject->transform().SetPosition(Vec3(2, 0, 0));  // 0.5 apart
+    Steps(1);
+    EXPECT_EQ(Take(), Lines{});
+
+    sensor->SetRadius(1.6f);
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor enter walker", "walker enter sensor"}));
+    sensor->SetRadius(1.0f);
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor exit walker", "walker exit sensor"}));
+
+    // The world radius follows the largest axis of the lossy scale: 1 x 1.7 = 1.7 reaches the walker.
+    GameObject* parent = Make("parent");
+    sensorObject->transform().SetParent(&parent->transform());
+    parent->transform().SetLocalScale(Vec3(1, 1.7f, 0.5f));
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor enter walker", "walker enter sensor"}));
+}
+
+// Two shapes whose surfaces are `gap` apart by construction (negative: overlapping); they touch iff gap <= 0.
+struct ShapePairCase {
+    const char* name;
+    std::function<void(GameObject*)> first;  // at the origin, a trigger
+    std::function<void(GameObject*)> second;
+    std::function<Vec3(float gap)> secondAt;
+};
+
+TEST_F(TriggerTest, ShapesTouchExactlyAtTheirStatedSizes) {
+    auto sphere = [this](float r) { return [this, r](GameObject* o) { Sphere(o, r, true); }; };
+    auto capsule = [](float r, float h, int axis) {
+        return [=](GameObject* o) {
+            auto* c = o->AddComponent<CapsuleCollider>();
+            c->SetRadius(r);
+            c->SetHeight(h);
+            c->SetDirection(axis);
+            c->SetIsTrigger(true);
+        };
+    };
+    auto box = [this](Vec3 size, float yaw = 0) {
+        return [this, size, yaw](GameObject* o) {
+            o->transform().SetEulerAngles(Vec3(0, yaw, 0));
+            Box(o, size, true);
+        };
+    };
+    const float halfDiagonal = std::sqrt(0.5f);
+    const ShapePairCase cases[] = {
+        {"sphere and box", sphere(0.5f), box(Vec3(1)), [](float g) { return Vec3(1 + g, 0, 0); }},
+        {"upright capsule top and sphere", capsule(0.5f, 2, 1), sphere(0.5f),
+         [](float g) { return Vec3(0, 1.5f + g, 0); }},
+        {"capsule along X end and sphere", capsule(0.5f, 3, 0), sphere(0.5f),
+         [](float g) { return Vec3(2 + g, 0, 0); }},
+        {"capsule along Z end and box", capsule(0.5f, 3, 2), box(Vec3(1)),
+         [](float g) { return Vec3(0, 0, 2 + g); }},
+        {"capsule side and sphere", capsule(0.5f, 3, 1), sphere(0.5f),
+         [](float g) { return Vec3(0, 0.9f, 1 + g); }},
+        {"box turned 45 degrees, corner first", box(Vec3(1), 45), sphere(0.5f),
+         [=](float g) { return Vec3(halfDiagonal + 0.5f + g, 0, 0); }},
+        {"box and box", box(Vec3(1)), box(Vec3(1)), [](float g) { return Vec3(1 + g, 0.3f, 0); }},
+        {"sphere scaled by 2",
+         [this](GameObject* o) {
+             o->transform().SetLocalScale(Vec3(2));
+             Sphere(o, 0.5f, true);
+         },
+         sphere(0.5f), [](float g) { return Vec3(1.5f + g, 0, 0); }},
+    };
+    for (const ShapePairCase& c : cases) {
+        for (float gap : {0.02f, -0.02f}) {
+            SCOPED_TRACE(std::string(c.name) + (gap > 0 ? ", apart" : ", overlapping"));
+            Restart();
+            GameObject* a = At("a", Vec3(0));
+            c.first(a);
+            Probe(a);
+            GameObject* b = At("b", c.secondAt(gap));
+            c.second(b);
+            Probe(b);
+            Steps(1);
+            EXPECT_EQ(Take(), gap > 0 ? Lines{} : (Lines{"a enter b", "b enter a"}));
+        }
+    }
+}
+
+// Ends the pair from inside its own enter, as a pooled bullet that returns itself on its first hit does.
+class DisableOtherOnEnter : public Component {
+    HORDE_COMPONENT(DisableOtherOnEnter)
+public:
+    bool destroyInstead = false;
+    void OnTriggerEnter(Collider& other) override {
+        if (other.name() != "walker") return;
+        if (destroyInstead) {
+            DestroyImmediate(&other.gameObject());
+        } else {
+            other.SetEnabled(false);
+        }
+    }
+};
+
+TEST_F(TriggerTest, HandlerThatEndsThePairDuringEnterLeavesNoStaleState) {
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "other object destroyed" : "other collider disabled");
+        Restart();
+        SetUpPair();
+        sensorObject->AddComponent<DisableOtherOnEnter>()->destroyInstead = destroy;
+        GameObject* bystander = At("bystander", Vec3(0, 1, 0));
+        Sphere(bystander, 0.5f);
+        Probe(bystander);
+        walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+        Steps(1);
+        // The sensor had its enter and is owed its exit; the walker never got its enter, so it gets neither.
+        // The bystander's pair is untouched.
+        EXPECT_EQ(Take(), (Lines{"sensor enter walker", "sensor exit walker", "sensor enter bystander",
+                                 "bystander enter sensor"}));
+        EXPECT_EQ(physics().touchingPairCount(), 1u);
+        Steps(1);
+        EXPECT_EQ(Take(), (Lines{"sensor stay bystander", "bystander stay sensor"}));
+    }
+}
+
+class DestroySelfOnEnter : public Component {
+    HORDE_COMPONENT(DestroySelfOnEnter)
+public:
+    void OnTriggerEnter(Collider&) override { DestroyImmediate(&gameObject()); }
+};
+
+TEST_F(TriggerTest, HandlerThatDestroysItsOwnObjectDuringEnterIsSafe) {
+    SetUpPair();
+    walkerObject->AddComponent<DestroySelfOnEnter>();
+    walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+    Steps(1);
+    // The walker's probe sits before the destroying component, so it got its enter and then its exit as the
+    // object went; the sensor got both too.
+    EXPECT_EQ(Take(), (Lines{"sensor enter walker", "walker enter sensor", "sensor exit walker",
+                             "walker exit sensor"}));
+    EXPECT_EQ(physics().colliderCount(), 1u);
+    Steps(2);
+    EXPECT_EQ(Take(), Lines{});
+}
+
+// Destroys another object when its own object gets an exit.
+class DestroyOnExit : public Component {
+    HORDE_COMPONENT(DestroyOnExit)
+public:
+    GameObject* victim = nullptr;
+    void OnTriggerExit(Collider&) override {
+        if (victim) DestroyImmediate(std::exchange(victim, nullptr));
+    }
+};
+
+TEST_F(TriggerTest, ExitHandlerThatDestroysTheNextPartnerOfADisabledSensorIsSafe) {
+    SetUpPair();
+    GameObject* second = At("second", Vec3(-1, 0, 0));
+    Sphere(second, 0.5f);
+    Probe(second);
+    walkerObject->AddComponent<DestroyOnExit>()->victim = second;
+    walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+    Steps(1);
+    Take();
+    sensor->SetEnabled(
+        false);  // ends (sensor, walker) and then (sensor, second), whose collider is gone by then
+    EXPECT_EQ(Take(), (Lines{"sensor exit walker", "walker exit sensor"}));
+    EXPECT_EQ(physics().touchingPairCount(), 0u);
+    Steps(1);
+    EXPECT_EQ(Take(), Lines{});
+}
+
+}  // namespace
+}  // namespace horde
