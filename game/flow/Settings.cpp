@@ -1,0 +1,15 @@
+#include "game/flow/Settings.h"
+
+#include "engine/prefs/PlayerPrefs.h"
+
+namespace horde {
+
+bool Settings::VibrationEnabled() {
+    return PlayerPrefs::GetInt(Vibration, 1) == 1;
+}
+
+void Settings::SetVibrationEnabled(bool value) {
+    PlayerPrefs::SetInt(Vibration, value ? 1 : 0);
+}
+
+}  // namespace horde
