@@ -1,0 +1,700 @@
+#include "engine/content/ContentLoad.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/content/ContentScene.h"
+
+namespace horde {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+// A key as a JSON pointer token ("~" and "/" escaped).
+std::string Token(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Child(const std::string& pointer, std::string_view key) {
+    return pointer + "/" + Token(key);
+}
+std::string Child(const std::string& pointer, size_t index) {
+    return pointer + "/" + std::to_string(index);
+}
+
+// Finds the first key repeated within one JSON object (the parser alone would keep the last silently).
+class DuplicateKeyFinder {
+public:
+    bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+                _frames.push_back({false, 0, {}, {}});
+                break;
+            case Json::parse_event_t::array_start:
+                _frames.push_back({true, 0, {}, {}});
+                break;
+            case Json::parse_event_t::key: {
+                Frame& frame = _frames.back();
+                std::string key = parsed.get<std::string>();
+                if (!frame.keys.insert(key).second && !_duplicate) _duplicate = PointerTo(key);
+                frame.key = std::move(key);
+                break;
+            }
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                _frames.pop_back();
+                if (!_frames.empty() && _frames.back().array) ++_frames.back().index;
+                break;
+            case Json::parse_event_t::value:
+                if (!_frames.empty() && _frames.back().array) ++_frames.back().index;
+                break;
+        }
+        return true;
+    }
+    const std::optional<std::string>& duplicate() const { return _duplicate; }
+
+private:
+    struct Frame {
+        bool array;
+        size_t index;
+        std::string key;
+        std::set<std::string> keys;
+    };
+    std::string PointerTo(const std::string& key) const {
+        std::string pointer;
+        for (size_t i = 0; i + 1 < _frames.size(); ++i)
+            pointer = _frames[i].array ? Child(pointer, _frames[i].index) : Child(pointer, _frames[i].key);
+        return Child(pointer, key);
+    }
+    std::vector<Frame> _frames;
+    std::optional<std::string> _duplicate;
+};
+
+std::string Article(std::string_view noun) {
+    bool vowel = !noun.empty() && std::string_view("AEIOUaeiou").find(noun.front()) != std::string_view::npos;
+    return vowel ? "an" : "a";
+}
+
+std::string Join(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+const std::set<std::string, std::less<>> kNodeKeys = {
+    "name", "id", "active", "layer", "position", "rotation", "scale", "components", "children", "template"};
+
+}  // namespace
+
+ContentLoad::ContentLoad(const ContentRegistry& registry, std::string contentDir)
+    : _registry(registry), _contentDir(std::move(contentDir)) {}
+
+std::string ContentLoad::Shown(const std::string& relative) const {
+    return (fs::path(_contentDir) / relative).lexically_normal().generic_string();
+}
+
+std::string ContentLoad::Excerpt(const Json& value) {
+    std::string text = value.dump();
+    constexpr size_t kMax = 60;
+    if (text.size() > kMax) {
+        size_t cut = kMax - 3;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;  // not inside a UTF-8 char
+        text = text.substr(0, cut) + "...";
+    }
+    return text;
+}
+
+void ContentLoad::Push(std::string relative, std::string key, bool nodes) {
+    auto context = std::make_unique<FileContext>();
+    context->shown = Shown(relative);
+    context->key = std::move(key);
+    context->nodes = nodes;
+    _contexts.push_back(std::move(context));
+}
+
+bool ContentLoad::Fail(const std::string& pointer, std::string what) {
+    if (!_error)
+        _error = ContentError{_contexts.empty() ? _contentDir : Current().shown, pointer, std::move(what)};
+    return false;
+}
+
+bool ContentLoad::FailExpected(const Json& value, const std::string& pointer, std::string_view expected) {
+    return Fail(pointer, fmt::format("expected {}, got {}", expected, Excerpt(value)));
+}
+
+void ContentLoad::AddEdge(const std::string& to, const std::string& pointer) {
+    const std::string& from = Current().key;
+    if (!from.empty()) _edges[from].push_back({to, Current().shown, pointer});
+}
+
+// ---- files ----
+
+bool ContentLoad::ReadJson(const std::string& relative, Json& out) {
+    fs::path path = fs::path(_contentDir) / relative;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return Fail("", fs::exists(path, ec) ? "cannot read the file: it is not a regular file"
+                                             : "cannot read the file: it does not exist");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail("", fmt::format("cannot read the file: {}", std::strerror(errno)));
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return Fail("", "cannot read the file");
+    DuplicateKeyFinder duplicates;
+    try {
+        out = Json::parse(text.str(), [&duplicates](int depth, Json::parse_event_t event, Json& parsed) {
+            return duplicates(depth, event, parsed);
+        });
+    } catch (const Json::parse_error& e) {
+        // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 3, column 7: <what>".
+        std::string what = e.what();
+        size_t at = what.find(" at line ");
+        if (at == std::string::npos) return Fail("", "bad JSON: " + what);
+        std::string rest = what.substr(at + 4);
+        size_t colon = rest.find(": ");
+        if (colon == std::string::npos) return Fail("", "bad JSON: " + rest);
+        return Fail(rest.substr(0, colon), "bad JSON: " + rest.substr(colon + 2));
+    }
+    if (duplicates.duplicate()) return Fail(*duplicates.duplicate(), "this key appears twice in one object");
+    return true;
+}
+
+bool ContentLoad::FindFiles(const char* folder, std::vector<std::string>& out) {
+    fs::path root = fs::path(_contentDir) / folder;
+    std::error_code ec;
+    if (!fs::exists(root, ec)) return true;
+    fs::recursive_directory_iterator it(root, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        out.push_back(fs::relative(it->path(), _contentDir, ec).generic_string());
+    }
+    if (ec) {
+        Push(folder, "", false);
+        Fail("", fmt::format("cannot list the folder: {}", ec.message()));
+        Pop();
+        return false;
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
+bool ContentLoad::DiscoverTemplates() {
+    std::vector<std::string> files;
+    if (!FindFiles("templates", files) || !FindFiles("levels", files)) return false;
+    for (const std::string& relative : files) {
+        std::string name = fs::path(relative).stem().string();
+        Push(relative, "", false);
+        if (auto it = _templates.find(name); it != _templates.end()) {
+            Fail("",
+                 fmt::format("the template name \"{}\" is taken by {}", name, Shown(it->second.relative)));
+            return false;
+        }
+        TemplateFile file;
+        file.name = name;
+        file.relative = relative;
+        file.prefab = std::make_shared<Prefab>();
+        if (!ReadJson(relative, file.json)) return false;
+        Pop();
+        _templates.emplace(name, std::move(file));
+    }
+    return true;
+}
+
+bool ContentLoad::DiscoverRecords() {
+    std::vector<std::string> files;
+    if (!FindFiles("settings", files)) return false;
+    for (const std::string& relative : files) {
+        std::string name = fs::path(relative).stem().string();
+        Push(relative, "", false);
+        if (auto it = _records.find(name); it != _records.end()) {
+            Fail("", fmt::format("the record name \"{}\" is taken by {}", name, Shown(it->second.relative)));
+            return false;
+        }
+        RecordFile file;
+        file.name = name;
+        file.relative = relative;
+        if (!ReadJson(relative, file.json)) return false;
+        if (!file.json.is_object()) return FailExpected(file.json, "", "a record {\"type\": ..., fields...}");
+        auto type = file.json.find("type");
+        if (type == file.json.end()) return Fail("", "expected a key \"type\" naming the record type");
+        if (!type->is_string()) return FailExpected(*type, "/type", "a record type name");
+        file.type = _registry.FindRecord(type->get<std::string>());
+        if (!file.type)
+            return Fail("/type", fmt::format("unknown record type \"{}\"", type->get<std::string>()));
+        file.record = file.type->make();
+        Pop();
+        _records.emplace(name, std::move(file));
+    }
+    return true;
+}
+
+// ---- build.json ----
+
+bool ContentLoad::ReadLayer(const Json& value, const std::string& pointer, int& out) {
+    constexpr const char* kExpected = "a layer number 0..31 or a layer name from build.json";
+    if (value.is_number_integer()) {
+        int64_t n = value.is_number_unsigned()
+                        ? static_cast<int64_t>(std::min<uint64_t>(value.get<uint64_t>(), 99))
+                        : value.get<int64_t>();
+        if (n < 0 || n >= ContentDatabase::kLayerCount) return FailExpected(value, pointer, kExpected);
+        out = static_cast<int>(n);
+        return true;
+    }
+    if (value.is_string()) {
+        const std::string& name = value.get_ref<const std::string&>();
+        for (int i = 0; i < ContentDatabase::kLayerCount && !name.empty(); ++i)
+            if (_layerNames[static_cast<size_t>(i)] == name) {
+                out = i;
+                return true;
+            }
+    }
+    return FailExpected(value, pointer, kExpected);
+}
+
+bool ContentLoad::LoadBuildSettings(ContentDatabase& db) {
+    Push("build.json", "", false);
+    Json json;
+    if (!ReadJson("build.json", json)) return false;
+    if (!json.is_object())
+        return FailExpected(json, "",
+                            "an object {\"scenes\": [...], \"layers\": [...], \"ignoredCollisions\": [...]}");
+    for (const auto& [key, value] : json.items())
+        if (key != "scenes" && key != "layers" && key != "ignoredCollisions")
+            return Fail(Child("", key), "unknown key (expected scenes, layers or ignoredCollisions)");
+
+    _layerNames[0] = "Default";
+    if (auto layers = json.find("layers"); layers != json.end()) {
+        if (!layers->is_array() || layers->size() > static_cast<size_t>(ContentDatabase::kLayerCount))
+            return FailExpected(*layers, "/layers", "a list of at most 32 layer names, by layer number");
+        _layerNames = {};
+        for (size_t i = 0; i < layers->size(); ++i) {
+            const Json& name = (*layers)[i];
+            std::string pointer = Child("/layers", i);
+            if (!name.is_string())
+                return FailExpected(name, pointer, "a layer name (\"\" for an unused layer)");
+            const std::string& text = name.get_ref<const std::string&>();
+            for (size_t j = 0; j < i && !text.empty(); ++j)
+                if (_layerNames[j] == text)
+                    return Fail(pointer, fmt::format("the layer name \"{}\" is already layer {}", text, j));
+            _layerNames[i] = text;
+        }
+    }
+    db._layerNames = _layerNames;
+
+    db._collisionMasks.fill(~0u);
+    if (auto pairs = json.find("ignoredCollisions"); pairs != json.end()) {
+        if (!pairs->is_array()) return FailExpected(*pairs, "/ignoredCollisions", "a list of layer pairs");
+        for (size_t i = 0; i < pairs->size(); ++i) {
+            const Json& pair = (*pairs)[i];
+            std::string pointer = Child("/ignoredCollisions", i);
+            if (!pair.is_array() || pair.size() != 2)
+                return FailExpected(pair, pointer, "a pair of layers [\"A\", \"B\"] that do not collide");
+            int a = 0, b = 0;
+            if (!ReadLayer(pair[0], Child(pointer, 0), a) || !ReadLayer(pair[1], Child(pointer, 1), b))
+                return false;
+            db._collisionMasks[static_cast<size_t>(a)] &= ~(1u << b);
+            db._collisionMasks[static_cast<size_t>(b)] &= ~(1u << a);
+            db._ignoredLayerPairs.emplace_back(std::min(a, b), std::max(a, b));
+        }
+    }
+
+    if (auto scenes = json.find("scenes"); scenes != json.end()) {
+        if (!scenes->is_array())
+            return FailExpected(*scenes, "/scenes", "the list of scene files by build index");
+        for (size_t i = 0; i < scenes->size(); ++i) {
+            const Json& path = (*scenes)[i];
+            std::string pointer = Child("/scenes", i);
+            if (!path.is_string() || path.get_ref<const std::string&>().empty())
+                return FailExpected(path, pointer, "a scene file path such as \"scenes/game.json\"");
+            std::string text = path.get<std::string>();
+            if (fs::path(text).is_absolute() || fs::path(text).lexically_normal().string().starts_with(".."))
+                return FailExpected(path, pointer, "a scene file path inside the content folder");
+            if (std::find(_scenePaths.begin(), _scenePaths.end(), text) != _scenePaths.end())
+                return Fail(pointer, fmt::format("the scene \"{}\" is listed twice", text));
+            _scenePaths.push_back(text);
+        }
+    }
+    Pop();
+    return true;
+}
+
+// ---- templates and scenes ----
+
+bool ContentLoad::ParseTemplate(TemplateFile& file) {
+    if (file.state == ParseState::Done) return true;
+    file.state = ParseState::Parsing;
+    Push(file.relative, "template " + file.name, true);
+    size_t counter = 0;
+    if (!ParseNode(file.json, "", file.root, counter)) return false;
+    // A template's root is named after its file unless the file says otherwise.
+    if (!file.json.contains("name")) file.root.name = file.name;
+    if (!ResolveReferences({&file.root})) return false;
+    Pop();
+    file.nodeCount = counter;
+    file.state = ParseState::Done;
+    return true;
+}
+
+bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, ParsedNode& out, size_t& counter) {
+    if (!json.is_object())
+        return FailExpected(json, pointer, "a node {\"name\": ..., \"components\": [...]}");
+    for (const auto& [key, value] : json.items())
+        if (!kNodeKeys.contains(key))
+            return Fail(Child(pointer, key),
+                        "unknown key of a node (expected one of name, id, active, layer, "
+                        "position, rotation, scale, components, children, template)");
+    const size_t index = counter++;
+
+    // A copy of another template: its tree, then this node's keys on top of its root.
+    size_t inheritedComponents = 0;
+    if (auto t = json.find("template"); t != json.end()) {
+        std::string at = Child(pointer, "template");
+        if (!t->is_string() || t->get_ref<const std::string&>().empty())
+            return FailExpected(*t, at, "the name of a template");
+        auto found = _templates.find(t->get_ref<const std::string&>());
+        if (found == _templates.end())
+            return FailExpected(*t, at, "the name of a template under templates/ or levels/");
+        TemplateFile& other = found->second;
+        if (other.state == ParseState::Parsing) {
+            std::vector<std::string> chain;
+            bool inCycle = false;
+            for (const auto& context : _contexts) {
+                if (context->key == "template " + other.name) inCycle = true;
+                if (inCycle) chain.push_back(context->key.substr(9));
+            }
+            chain.push_back(other.name);
+            std::string path;
+            for (const std::string& n : chain) path += (path.empty() ? "" : " -> ") + n;
+            return Fail(at, "template cycle: " + path);
+        }
+        AddEdge("template " + other.name, at);
+        if (!ParseTemplate(other)) return false;
+        out = other.root;
+        out.ShiftBases(index);
+        counter += other.nodeCount - 1;
+        inheritedComponents = out.components.size();
+    }
+
+    if (auto id = json.find("id"); id != json.end()) {
+        std::string at = Child(pointer, "id");
+        if (!id->is_string() || id->get_ref<const std::string&>().empty() ||
+            id->get_ref<const std::string&>().front() == '#')
+            return FailExpected(*id, at, "a node id (a name without \"#\", unique in the file)");
+        const std::string& text = id->get_ref<const std::string&>();
+        FileContext& file = Current();
+        if (auto taken = file.idPointers.find(text); taken != file.idPointers.end())
+            return Fail(at, fmt::format("the id \"{}\" is already used at {}", text,
+                                        taken->second.empty() ? "the root" : taken->second));
+        file.ids.emplace(text, index);
+        file.idPointers.emplace(text, pointer);
+    }
+    if (auto name = json.find("name"); name != json.end()) {
+        if (!name->is_string()) return FailExpected(*name, Child(pointer, "name"), "a name");
+        out.name = name->get<std::string>();
+    }
+    if (auto active = json.find("active"); active != json.end()) {
+        if (!active->is_boolean()) return FailExpected(*active, Child(pointer, "active"), "true or false");
+        out.active = active->get<bool>();
+    }
+    if (auto layer = json.find("layer"); layer != json.end())
+        if (!ReadLayer(*layer, Child(pointer, "layer"), out.layer)) return false;
+    if (auto position = json.find("position"); position != json.end())
+        if (!FieldSource(*this, &*position, Child(pointer, "position")).ReadVec3(out.position)) return false;
+    if (auto rotation = json.find("rotation"); rotation != json.end())
+        if (!FieldSource(*this, &*rotation, Child(pointer, "rotation")).ReadEulerRotation(out.rotation))
+            return false;
+    if (auto scale = json.find("scale"); scale != json.end()) {
+        FieldSource source(*this, &*scale, Child(pointer, "scale"));
+        if (source.IsNumber()) {
+            float s = 1;
+            if (!source.ReadFloat(s)) return false;
+            out.scale = Vec3(s);
+        } else if (!source.ReadVec3(out.scale)) {
+            return false;
+        }
+    }
+    if (auto components = json.find("components"); components != json.end()) {
+        std::string at = Child(pointer, "components");
+        if (!components->is_array()) return FailExpected(*components, at, "a list of components");
+        for (size_t i = 0; i < components->size(); ++i)
+            if (!ParseComponent((*components)[i], Child(at, i), out, inheritedComponents)) return false;
+    }
+    if (auto children = json.find("children"); children != json.end()) {
+        std::string at = Child(pointer, "children");
+        if (!children->is_array()) return FailExpected(*children, at, "a list of child nodes");
+        for (size_t i = 0; i < children->size(); ++i) {
+            out.children.emplace_back();
+            if (!ParseNode((*children)[i], Child(at, i), out.children.back(), counter)) return false;
+        }
+    }
+    return true;
+}
+
+bool ContentLoad::ParseFields(const Json& json, const std::string& pointer, const std::string& typeName,
+                              const std::vector<FieldInfo>& fields, bool component,
+                              std::vector<ParsedApplier>& out) {
+    for (const auto& [key, value] : json.items()) {
+        if (key == "type" || (key == "enabled" && component)) continue;
+        bool known =
+            std::any_of(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == key; });
+        if (known) continue;
+        std::vector<std::string> names;
+        for (const FieldInfo& f : fields) names.push_back(f.name);
+        return Fail(Child(pointer, key),
+                    names.empty()
+                        ? fmt::format("unknown field: {} has no fields", typeName)
+                        : fmt::format("unknown field of {} (its fields: {})", typeName, Join(names)));
+    }
+    // In the order the type describes them, so setters see their inputs in a fixed order.
+    for (const FieldInfo& f : fields) {
+        auto value = json.find(f.name);
+        if (value == json.end()) continue;
+        FieldApplier apply;
+        if (!f.read(FieldSource(*this, &*value, Child(pointer, f.name)), f.options, apply)) return false;
+        out.push_back({std::move(apply), 0});
+    }
+    return true;
+}
+
+bool ContentLoad::ParseComponent(const Json& json, const std::string& pointer, ParsedNode& node,
+                                 size_t inherited) {
+    if (!json.is_object()) return FailExpected(json, pointer, "a component {\"type\": ..., fields...}");
+    auto typeKey = json.find("type");
+    if (typeKey == json.end()) return Fail(pointer, "expected a key \"type\" naming the component type");
+    if (!typeKey->is_string()) return FailExpected(*typeKey, Child(pointer, "type"), "a component type name");
+    const std::string& typeName = typeKey->get_ref<const std::string&>();
+    const ContentComponentType* type = _registry.FindComponent(typeName);
+    if (!type) return Fail(Child(pointer, "type"), fmt::format("unknown component type \"{}\"", typeName));
+
+    // On a copy of a template, a type its root already has sets that component's fields instead of adding
+    // one.
+    ParsedComponent* target = nullptr;
+    for (size_t i = 0; i < inherited && !target; ++i)
+        if (node.components[i].typeName == type->name) target = &node.components[i];
+    if (!target) {
+        node.components.push_back({type, type->name, type->create, type->cast, {}, true});
+        target = &node.components.back();
+    }
+    if (auto enabled = json.find("enabled"); enabled != json.end()) {
+        if (!enabled->is_boolean()) return FailExpected(*enabled, Child(pointer, "enabled"), "true or false");
+        target->enabled = enabled->get<bool>();
+    }
+    return ParseFields(json, pointer, type->name, type->fields, true, target->appliers);
+}
+
+bool ContentLoad::ResolveReferences(const std::vector<const ParsedNode*>& roots) {
+    std::vector<const ParsedNode*> nodes;  // pre-order, the numbering of references
+    auto walk = [&nodes](const ParsedNode& n, auto& self) -> void {
+        nodes.push_back(&n);
+        for (const ParsedNode& child : n.children) self(child, self);
+    };
+    for (const ParsedNode* root : roots) walk(*root, walk);
+
+    FileContext& file = Current();
+    for (const PendingReference& ref : file.references) {
+        const char* needed = ref.requirement.componentName;
+        std::string wanted = needed ? fmt::format("a node with {} {}", Article(needed), needed) : "a node";
+        auto id = file.ids.find(ref.id);
+        if (id == file.ids.end())
+            return Fail(ref.pointer,
+                        fmt::format("expected a reference \"#id\" to {}, got \"#{}\"", wanted, ref.id));
+        if (ref.requirement.accepts) {
+            const ParsedNode& target = *nodes[id->second];
+            bool ok = std::any_of(
+                target.components.begin(), target.components.end(),
+                [&](const ParsedComponent& c) { return c.type && ref.requirement.accepts(*c.type); });
+            if (!ok)
+                return Fail(ref.pointer,
+                            fmt::format("expected a reference \"#id\" to {}, got \"#{}\", which has no {}",
+                                        wanted, ref.id, needed));
+        }
+        *ref.node = id->second;
+    }
+    return true;
+}
+
+bool ContentLoad::ParseScene(const std::string& relative, BuildScene& out) {
+    Push(relative, "", true);
+    Json json;
+    if (!ReadJson(relative, json)) return false;
+    if (!json.is_object()) return FailExpected(json, "", "a scene {\"scene\": \"Name\", \"objects\": [...]}");
+    for (const auto& [key, value] : json.items())
+        if (key != "scene" && key != "objects")
+            return Fail(Child("", key), "unknown key of a scene (expected scene or objects)");
+    auto name = json.find("scene");
+    if (name == json.end()) return Fail("", "expected a key \"scene\" with the scene's name");
+    if (!name->is_string() || name->get_ref<const std::string&>().empty())
+        return FailExpected(*name, "/scene", "the scene's name");
+    std::vector<ParsedNode> roots;
+    if (auto objects = json.find("objects"); objects != json.end()) {
+        if (!objects->is_array()) return FailExpected(*objects, "/objects", "a list of root nodes");
+        size_t counter = 0;
+        roots.resize(objects->size());
+        for (size_t i = 0; i < objects->size(); ++i)
+            if (!ParseNode((*objects)[i], Child("/objects", i), roots[i], counter)) return false;
+    }
+    std::vector<const ParsedNode*> rootPointers;
+    for (const ParsedNode& root : roots) rootPointers.push_back(&root);
+    if (!ResolveReferences(rootPointers)) return false;
+    Pop();
+    auto scene = std::make_shared<const ContentScene>(std::move(roots));
+    out = BuildScene{name->get<std::string>(), relative, [scene](Scene&) { scene->Populate(); }};
+    return true;
+}
+
+// ---- records ----
+
+bool ContentLoad::ParseRecord(RecordFile& file) {
+    Push(file.relative, "record " + file.name, false);
+    if (!ParseFields(file.json, "", file.type->name, file.type->fields, false, file.fields)) return false;
+    Pop();
+    return true;
+}
+
+bool ContentLoad::ValidateRecords() {
+    for (auto& [name, file] : _records)
+        for (const ParsedApplier& a : file.fields) a.apply(file.record.get(), FieldResolver());
+    for (auto& [name, file] : _records) {
+        if (!file.type->validate) continue;
+        if (std::optional<std::string> problem = file.type->validate(file.record.get())) {
+            Push(file.relative, "", false);
+            return Fail("", *problem);
+        }
+    }
+    return true;
+}
+
+// ---- references between files ----
+
+bool ContentLoad::AddNodeReference(const Json& value, const std::string& pointer,
+                                   const NodeRequirement& requirement, NodeReference& out) {
+    if (value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())) {
+        out.node = nullptr;
+        return true;
+    }
+    const char* needed = requirement.componentName;
+    std::string wanted = needed ? fmt::format("a node with {} {}", Article(needed), needed) : "a node";
+    if (!value.is_string() || value.get_ref<const std::string&>().size() < 2 ||
+        value.get_ref<const std::string&>().front() != '#')
+        return FailExpected(value, pointer, fmt::format("a reference \"#id\" to {}", wanted));
+    if (!Current().nodes)
+        return Fail(pointer,
+                    "a record cannot refer to a node; \"#id\" references work in templates and scenes");
+    auto node = std::make_shared<size_t>(0);
+    Current().references.push_back({value.get<std::string>().substr(1), pointer, requirement, node});
+    out.node = std::move(node);
+    return true;
+}
+
+bool ContentLoad::FindTemplate(const Json& value, const std::string& pointer, std::shared_ptr<Prefab>& out) {
+    out = nullptr;
+    if (value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())) return true;
+    constexpr const char* kExpected = "the name of a template under templates/ or levels/";
+    if (!value.is_string()) return FailExpected(value, pointer, kExpected);
+    auto found = _templates.find(value.get_ref<const std::string&>());
+    if (found == _templates.end()) return FailExpected(value, pointer, kExpected);
+    AddEdge("template " + found->first, pointer);
+    out = found->second.prefab;
+    return true;
+}
+
+bool ContentLoad::FindRecord(const Json& value, const std::string& pointer, std::type_index type,
+                             std::shared_ptr<const void>& out) {
+    out = nullptr;
+    if (value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())) return true;
+    const ContentRecordType* recordType = _registry.FindRecord(type);
+    if (!recordType)
+        return Fail(pointer, "the record type of this field is not registered (register it with AddRecord)");
+    std::string expected =
+        fmt::format("the name of {} {} record under settings/", Article(recordType->name), recordType->name);
+    if (!value.is_string()) return FailExpected(value, pointer, expected);
+    auto found = _records.find(value.get_ref<const std::string&>());
+    if (found == _records.end()) return FailExpected(value, pointer, expected);
+    if (found->second.type != recordType)
+        return Fail(pointer, fmt::format("expected {}, got {}, which is {} {}", expected, Excerpt(value),
+                                         Article(found->second.type->name), found->second.type->name));
+    AddEdge("record " + found->first, pointer);
+    out = found->second.record;
+    return true;
+}
+
+// Templates and records hold the templates and records they name; a cycle among them could never be freed,
+// and would copy itself without end.
+bool ContentLoad::CheckCycles() {
+    std::map<std::string, int> state;  // 0 unseen, 1 on the path, 2 done
+    std::vector<std::string> path;
+    auto visit = [&](const std::string& key, auto& self) -> bool {
+        state[key] = 1;
+        path.push_back(key);
+        for (const Edge& edge : _edges[key]) {
+            if (state[edge.to] == 1) {
+                std::string cycle;
+                bool in = false;
+                for (const std::string& k : path) {
+                    in = in || k == edge.to;
+                    if (in) cycle += k + " -> ";
+                }
+                cycle += edge.to;
+                if (!_error) _error = ContentError{edge.shown, edge.pointer, "reference cycle: " + cycle};
+                return false;
+            }
+            if (state[edge.to] == 0 && !self(edge.to, self)) return false;
+        }
+        path.pop_back();
+        state[key] = 2;
+        return true;
+    };
+    std::vector<std::string> keys;
+    for (const auto& [key, edges] : _edges) keys.push_back(key);
+    for (const std::string& key : keys)
+        if (state[key] == 0 && !visit(key, visit)) return false;
+    return true;
+}
+
+// ---- the run ----
+
+std::optional<ContentError> ContentLoad::Run(ContentDatabase& out) {
+    ContentDatabase db;
+    if (!LoadBuildSettings(db) || !DiscoverTemplates() || !DiscoverRecords()) return _error;
+    for (auto& [name, file] : _templates)
+        if (!ParseTemplate(file)) return _error;
+    for (auto& [name, file] : _records)
+        if (!ParseRecord(file)) return _error;
+    for (const std::string& relative : _scenePaths) {
+        BuildScene scene;
+        if (!ParseScene(relative, scene)) return _error;
+        db._buildScenes.push_back(std::move(scene));
+    }
+    if (!CheckCycles() || !ValidateRecords()) return _error;
+
+    // Everything checked: fill the templates that fields already hold.
+    for (auto& [name, file] : _templates) {
+        file.prefab->root() = file.root.ToPrefabNode();
+        db._templates.emplace(name, file.prefab);
+    }
+    for (auto& [name, file] : _records)
+        db._records.emplace(name, ContentDatabase::StoredRecord{file.type->type, file.record});
+    out = std::move(db);
+    return std::nullopt;
+}
+
+}  // namespace horde

@@ -1,0 +1,75 @@
+#include "engine/content/EngineFxContent.h"
+
+#include "engine/content/ContentRegistry.h"
+#include "engine/fx/MeshRenderer.h"
+#include "engine/fx/Outline.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/TrailRenderer.h"
+
+namespace horde {
+
+namespace {
+
+void DescribeMeshRenderer(Fields<MeshRenderer>& f) {
+    f.Property("meshKind", [](MeshRenderer& r, const std::string& kind) {
+         r.SetMeshKind(kind);
+     }).Property("baseColor", [](MeshRenderer& r, const Color& c) { r.SetBaseColor(c); });
+}
+
+// The main and emission modules' settings, flat: "duration", "rateOverTime", ...
+void DescribeParticles(Fields<ParticleSystem>& f) {
+    using P = ParticleSystem;
+    const FieldOptions positive = FieldOptions::AtLeast(0);
+    f.Property(
+         "duration", [](P& p, float s) { p.main().duration = s; }, FieldOptions::Above(0))
+        .Property("loop", [](P& p, bool v) { p.main().loop = v; })
+        .Property(
+            "startLifetime", [](P& p, float s) { p.main().startLifetime = s; }, positive)
+        .Property("startSpeed", [](P& p, float v) { p.main().startSpeed = v; })
+        .Property(
+            "startSize", [](P& p, float v) { p.main().startSize = v; }, positive)
+        .Property("startColor", [](P& p, const Color& c) { p.main().startColor = c; })
+        .Property(
+            "maxParticles", [](P& p, int n) { p.main().maxParticles = n; }, positive)
+        .Property("playOnAwake", [](P& p, bool v) { p.main().playOnAwake = v; })
+        .Property(
+            "simulationSpeed", [](P& p, float v) { p.main().simulationSpeed = v; }, positive)
+        .Property("emissionEnabled", [](P& p, bool v) { p.emission().enabled = v; })
+        .Property(
+            "rateOverTime", [](P& p, float r) { p.emission().rateOverTime = r; }, positive)
+        .Property(
+            "burstCount", [](P& p, int n) { p.emission().burstCount = n; }, positive)
+        .Property(
+            "burstTime", [](P& p, float s) { p.emission().burstTime = s; }, positive);
+}
+
+void DescribeTrail(Fields<TrailRenderer>& f) {
+    const FieldOptions positive = FieldOptions::AtLeast(0);
+    f.Property("emitting", [](TrailRenderer& t, bool v) { t.SetEmitting(v); })
+        .Property(
+            "time", [](TrailRenderer& t, float s) { t.SetTime(s); }, positive)
+        .Property(
+            "minVertexDistance", [](TrailRenderer& t, float d) { t.SetMinVertexDistance(d); }, positive)
+        .Property("widthCurve", [](TrailRenderer& t, const AnimationCurve& c) { t.SetWidthCurve(c); })
+        .Property(
+            "numCornerVertices", [](TrailRenderer& t, int n) { t.SetNumCornerVertices(n); }, positive)
+        .Property(
+            "numCapVertices", [](TrailRenderer& t, int n) { t.SetNumCapVertices(n); }, positive);
+}
+
+void DescribeOutline(Fields<Outline>& f) {
+    f.Property("outlineColor", [](Outline& o, const Color& c) { o.SetOutlineColor(c); })
+        .Property(
+            "outlineWidth", [](Outline& o, float w) { o.SetOutlineWidth(w); }, FieldOptions::AtLeast(0));
+}
+
+}  // namespace
+
+void RegisterEngineFxContent(ContentRegistry& registry) {
+    registry.AddComponent(&DescribeMeshRenderer);
+    registry.AddComponent(&DescribeParticles);
+    registry.AddComponent(&DescribeTrail);
+    registry.AddComponent(&DescribeOutline);
+}
+
+}  // namespace horde

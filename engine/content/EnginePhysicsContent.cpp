@@ -1,0 +1,60 @@
+#include "engine/content/EnginePhysicsContent.h"
+
+#include "engine/content/ContentRegistry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace horde {
+
+namespace {
+
+template <class C>
+void DescribeCollider(Fields<C>& f) {
+    f.Property("isTrigger", [](C& c, bool value) {
+         c.SetIsTrigger(value);
+     }).Property("center", [](C& c, const Vec3& local) { c.SetCenter(local); });
+}
+
+void DescribeSphere(Fields<SphereCollider>& f) {
+    DescribeCollider(f);
+    f.Property(
+        "radius", [](SphereCollider& c, float r) { c.SetRadius(r); }, FieldOptions::AtLeast(0));
+}
+
+void DescribeBox(Fields<BoxCollider>& f) {
+    DescribeCollider(f);
+    f.Property(
+        "size", [](BoxCollider& c, const Vec3& size) { c.SetSize(size); }, FieldOptions::AtLeast(0));
+}
+
+void DescribeCapsule(Fields<CapsuleCollider>& f) {
+    DescribeCollider(f);
+    f.Property(
+         "radius", [](CapsuleCollider& c, float r) { c.SetRadius(r); }, FieldOptions::AtLeast(0))
+        .Property(
+            "height", [](CapsuleCollider& c, float h) { c.SetHeight(h); }, FieldOptions::AtLeast(0))
+        .Property(
+            "direction", [](CapsuleCollider& c, int axis) { c.SetDirection(axis); },
+            FieldOptions::Between(0, 2));
+}
+
+void DescribeRigidbody(Fields<Rigidbody>& f) {
+    f.Property(
+         "mass", [](Rigidbody& b, float kilograms) { b.SetMass(kilograms); }, FieldOptions::Above(0))
+        .Property("isKinematic", [](Rigidbody& b, bool value) { b.SetIsKinematic(value); })
+        .Property("useGravity", [](Rigidbody& b, bool value) { b.SetUseGravity(value); })
+        .Property("velocity", [](Rigidbody& b, const Vec3& v) { b.SetVelocity(v); });
+}
+
+}  // namespace
+
+void RegisterEnginePhysicsContent(ContentRegistry& registry) {
+    registry.AddComponent(&DescribeSphere);
+    registry.AddComponent(&DescribeBox);
+    registry.AddComponent(&DescribeCapsule);
+    registry.AddComponent(&DescribeRigidbody);
+}
+
+}  // namespace horde

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace horde {
+
+class FieldResolver;
+class FieldSource;
+
+// Bounds of a numeric field (and of each element of a numeric list), checked when the file is read.
+// Written FieldOptions::AtLeast(0), Above(0) or Between(0, 9). For Vec2 and Vec3 they bound every coordinate.
+struct FieldOptions {
+    std::optional<double> min;
+    std::optional<double> max;
+    bool minExclusive = false;  // min itself is refused (a mass must be above 0)
+
+    static FieldOptions AtLeast(double min) {
+        FieldOptions o;
+        o.min = min;
+        return o;
+    }
+    static FieldOptions Above(double min) {
+        FieldOptions o;
+        o.min = min;
+        o.minExclusive = true;
+        return o;
+    }
+    static FieldOptions AtMost(double max) {
+        FieldOptions o;
+        o.max = max;
+        return o;
+    }
+    static FieldOptions Between(double min, double max) {
+        FieldOptions o;
+        o.min = min;
+        o.max = max;
+        return o;
+    }
+};
+
+// Sets one parsed field on one object: `object` points at the described type (a component or a record).
+using FieldApplier = std::function<void(void* object, const FieldResolver& resolver)>;
+
+// One designer-set field of a described type, type-erased.
+struct FieldInfo {
+    std::string name;
+    bool numeric = false;
+    FieldOptions options;
+    // Reads the field's JSON value; on success `out` applies it. Errors are recorded on the source's load.
+    std::function<bool(const FieldSource& source, const FieldOptions& options, FieldApplier& out)> read;
+};
+
+}  // namespace horde

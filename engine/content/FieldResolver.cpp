@@ -1,0 +1,14 @@
+#include "engine/content/FieldResolver.h"
+
+#include "engine/core/Prefab.h"
+
+namespace horde {
+
+GameObject* FieldResolver::ObjectAt(size_t node) const {
+    size_t index = _base + node;
+    if (_instance) return _instance->ObjectAt(index);
+    if (_objects && index < _objects->size()) return (*_objects)[index];
+    return nullptr;
+}
+
+}  // namespace horde
