@@ -417,13 +417,13 @@ std::optional<TrackedTouch> TouchPhaseTracker::Update(const std::optional<TouchS
     const bool down = sample && sample->down;
     if (!down) {
         if (!_last) return std::nullopt;
-        const TrackedTouch ended{TouchPhase::Ended, _last->x, _last->y};
+        const TrackedTouch ended{ScriptTouchPhase::Ended, _last->x, _last->y};
         _last.reset();
         return ended;
     }
-    TouchPhase phase = TouchPhase::Began;
+    ScriptTouchPhase phase = ScriptTouchPhase::Began;
     if (_last)
-        phase = (_last->x == sample->x && _last->y == sample->y) ? TouchPhase::Stationary : TouchPhase::Moved;
+        phase = (_last->x == sample->x && _last->y == sample->y) ? ScriptTouchPhase::Stationary : ScriptTouchPhase::Moved;
     _last = sample;
     return TrackedTouch{phase, sample->x, sample->y};
 }

@@ -176,10 +176,10 @@ private:
     std::optional<std::string> _error;
 };
 
-enum class TouchPhase { Began, Moved, Stationary, Ended };
+enum class ScriptTouchPhase { Began, Moved, Stationary, Ended };
 
 struct TrackedTouch {
-    TouchPhase phase = TouchPhase::Began;
+    ScriptTouchPhase phase = ScriptTouchPhase::Began;
     float x = 0, y = 0;
     bool operator==(const TrackedTouch&) const = default;
 };

@@ -43,15 +43,16 @@ Engine& Engine::Current() {
     return *_current;
 }
 
-void Engine::StepSeconds(double seconds, float dt) {
+void Engine::StepSeconds(double seconds, double dt) {
     double end = _clock.time + seconds - 1e-7;
     while (_clock.time < end) Step(dt);
 }
 
-void Engine::Step(float dt) {
+void Engine::Step(double frameSeconds) {
     Clock& c = _clock;
     ++c.frameCount;
-    c.time += static_cast<double>(dt);
+    c.time += frameSeconds;
+    const float dt = static_cast<float>(frameSeconds);
     c.deltaTime = dt;
     c.smoothDeltaTime = c.frameCount == 1 ? dt : c.smoothDeltaTime + (dt - c.smoothDeltaTime) * 0.2f;
 
@@ -61,7 +62,7 @@ void Engine::Step(float dt) {
     w.MergeNewBehaviours();
 
     // Physics steps due by now: FixedUpdate, the step with its contacts, then routines waiting for the step.
-    c.fixedAccumulator += static_cast<double>(dt);
+    c.fixedAccumulator += frameSeconds;
     const double fixed = static_cast<double>(c.fixedDeltaTime);
     while (c.fixedAccumulator + 1e-9 >= fixed) {
         c.fixedAccumulator -= fixed;

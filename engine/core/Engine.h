@@ -40,7 +40,8 @@ public:
         uint64_t seed = 1;
         float fixedDeltaTime = 1.0f / 50.0f;
     };
-    static constexpr float kHeadlessDeltaTime = 1.0f / 60.0f;
+    // Seconds; a double so that the clock of a headless run reads whole frames exactly (180 frames are 3 s).
+    static constexpr double kHeadlessDeltaTime = 1.0 / 60.0;
 
     Engine() : Engine(Options{}) {}
     explicit Engine(Options options);
@@ -52,12 +53,12 @@ public:
     static Engine* TryCurrent() { return _current; }
 
     // One frame of `dt` seconds of game time.
-    void Step(float dt = kHeadlessDeltaTime);
-    void StepFrames(int frames, float dt = kHeadlessDeltaTime) {
+    void Step(double dt = kHeadlessDeltaTime);
+    void StepFrames(int frames, double dt = kHeadlessDeltaTime) {
         for (int i = 0; i < frames; ++i) Step(dt);
     }
     // Steps until at least `seconds` of game time have passed.
-    void StepSeconds(double seconds, float dt = kHeadlessDeltaTime);
+    void StepSeconds(double seconds, double dt = kHeadlessDeltaTime);
 
     World& world() { return *_world; }
     Scheduler& scheduler() { return *_scheduler; }

@@ -11,26 +11,26 @@ using Tracked = std::optional<TrackedTouch>;
 Sample Down(float x, float y) {
     return TouchSample{true, x, y};
 }
-Tracked At(TouchPhase phase, float x, float y) {
+Tracked At(ScriptTouchPhase phase, float x, float y) {
     return TrackedTouch{phase, x, y};
 }
 
 TEST(TouchPhaseTracker, PhasesFollowTheSamples) {
     const std::vector<std::pair<Sample, Tracked>> frames = {
         {std::nullopt, std::nullopt},
-        {Down(1, 2), At(TouchPhase::Began, 1, 2)},
-        {Down(1, 2), At(TouchPhase::Stationary, 1, 2)},
-        {Down(3, 4), At(TouchPhase::Moved, 3, 4)},
-        {Down(3, 5), At(TouchPhase::Moved, 3, 5)},
+        {Down(1, 2), At(ScriptTouchPhase::Began, 1, 2)},
+        {Down(1, 2), At(ScriptTouchPhase::Stationary, 1, 2)},
+        {Down(3, 4), At(ScriptTouchPhase::Moved, 3, 4)},
+        {Down(3, 5), At(ScriptTouchPhase::Moved, 3, 5)},
         // Lifted: ends where the finger last was.
-        {std::nullopt, At(TouchPhase::Ended, 3, 5)},
+        {std::nullopt, At(ScriptTouchPhase::Ended, 3, 5)},
         {std::nullopt, std::nullopt},
         // A sample with down == false is a lift too, at the last down position, not the sample's.
-        {Down(5, 6), At(TouchPhase::Began, 5, 6)},
-        {TouchSample{false, 9, 9}, At(TouchPhase::Ended, 5, 6)},
+        {Down(5, 6), At(ScriptTouchPhase::Began, 5, 6)},
+        {TouchSample{false, 9, 9}, At(ScriptTouchPhase::Ended, 5, 6)},
         {TouchSample{false, 9, 9}, std::nullopt},
         // Down again right after a lift begins a new touch.
-        {Down(7, 8), At(TouchPhase::Began, 7, 8)},
+        {Down(7, 8), At(ScriptTouchPhase::Began, 7, 8)},
     };
     TouchPhaseTracker tracker;
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -38,7 +38,7 @@ TEST(TouchPhaseTracker, PhasesFollowTheSamples) {
         EXPECT_EQ(tracker.Update(frames[i].first), frames[i].second);
     }
     tracker.Reset();
-    EXPECT_EQ(tracker.Update(Down(7, 8)), At(TouchPhase::Began, 7, 8));
+    EXPECT_EQ(tracker.Update(Down(7, 8)), At(ScriptTouchPhase::Began, 7, 8));
 }
 
 TEST(TouchPhaseTracker, ScriptedGesturesBecomeWholeTouches) {
@@ -50,7 +50,7 @@ TEST(TouchPhaseTracker, ScriptedGesturesBecomeWholeTouches) {
                                                                    : ScriptPlayer::Point{120, 240});
     };
     TouchPhaseTracker tracker;
-    std::vector<TouchPhase> phases;
+    std::vector<ScriptTouchPhase> phases;
     std::optional<TrackedTouch> last;
     while (!player.Finished()) {
         if (auto touch = tracker.Update(player.Step(1.0f / 60.0f, resolve, {}))) {
@@ -58,12 +58,12 @@ TEST(TouchPhaseTracker, ScriptedGesturesBecomeWholeTouches) {
             last = touch;
         }
     }
-    std::vector<TouchPhase> expected = {TouchPhase::Began};
-    expected.insert(expected.end(), 12, TouchPhase::Moved);
-    expected.insert(expected.end(), {TouchPhase::Ended, TouchPhase::Began, TouchPhase::Ended,
-                                     TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Ended});
+    std::vector<ScriptTouchPhase> expected = {ScriptTouchPhase::Began};
+    expected.insert(expected.end(), 12, ScriptTouchPhase::Moved);
+    expected.insert(expected.end(), {ScriptTouchPhase::Ended, ScriptTouchPhase::Began, ScriptTouchPhase::Ended,
+                                     ScriptTouchPhase::Began, ScriptTouchPhase::Stationary, ScriptTouchPhase::Ended});
     EXPECT_EQ(phases, expected);
-    EXPECT_EQ(last, At(TouchPhase::Ended, 5, 5));
+    EXPECT_EQ(last, At(ScriptTouchPhase::Ended, 5, 5));
 }
 
 }  // namespace

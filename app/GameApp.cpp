@@ -1,0 +1,200 @@
+#include "app/GameApp.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/AutoPlayer.h"
+#include "app/ContentTypes.h"
+#include "app/ScenarioScript.h"
+#include "app/Snapshot.h"
+#include "engine/content/ContentDatabase.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/content/ContentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/TouchScreen.h"
+#include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/SqlitePrefsStore.h"
+#include "engine/ui/Button.h"
+#include "game/flow/LevelManagerBase.h"
+#include "game/flow/LevelManagerController.h"
+#include "game/services/PublisherSdk.h"
+
+namespace horde {
+
+namespace {
+
+int Fail(const std::string& line) {
+    std::cerr << line << "\n";
+    return 2;
+}
+
+// Counts level results and prints them when asked; subscribes once the game scene's manager exists.
+class ResultWatcher {
+public:
+    explicit ResultWatcher(bool print) : _print(print) {}
+    ~ResultWatcher() { Detach(); }
+
+    void Poll() {
+        if (_manager || _searched == SceneManager::GetActiveScene()) return;
+        _searched = SceneManager::GetActiveScene();  // one search per scene, not per frame
+        auto* controller = FindObjectOfType<LevelManagerController>();
+        if (!controller || !controller->Current()) {
+            _searched = nullptr;
+            return;
+        }
+        _manager = controller->Current();
+        _won = _manager->OnLevelCompleted.Subscribe([this](float p, int k) { Report(true, p, k); });
+        _lost = _manager->OnLevelNotPassed.Subscribe([this](float p, int k) { Report(false, p, k); });
+    }
+    int results() const { return _results; }
+
+private:
+    void Report(bool won, float progress, int kills) {
+        ++_results;
+        if (_print)
+            std::cout << "level result " << _results << ": " << (won ? "won" : "lost") << " progress " << progress
+                      << " kills " << kills << std::endl;
+    }
+    void Detach() {
+        if (LevelManagerBase* m = _manager.Get()) {
+            m->OnLevelCompleted.Unsubscribe(_won);
+            m->OnLevelNotPassed.Unsubscribe(_lost);
+        }
+    }
+
+    bool _print;
+    Ref<LevelManagerBase> _manager;
+    Scene* _searched = nullptr;
+    Event<float, int>::Id _won = 0, _lost = 0;
+    int _results = 0;
+};
+
+std::optional<std::array<float, 2>> ResolveTarget(const ScriptTarget& target) {
+    if (target.kind == ScriptTarget::Kind::Button) {
+        if (auto found = Button::FindButtonByScriptName(target.button))
+            return std::array{found->screenCenter.x, found->screenCenter.y};
+    }
+    return std::nullopt;  // merge cells arrive with the merge board
+}
+
+void InstallPrefs(const std::string& path) {
+    if (auto store = SqlitePrefsStore::Open(path)) {
+        PlayerPrefs::Use(std::move(store));
+        return;
+    }
+    Log::Warning("preference store '{}' cannot be opened; progress of this run will not be saved", path);
+    PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+}
+
+}  // namespace
+
+int RunGame(RunOptions options) {
+    if (!options.headless) {
+        // No window layer in this build: play headless, as without a display.
+        std::cerr << "horde: no window available; running headless" << std::endl;
+        FallBackToHeadless(options);
+    }
+    if (options.logPath && !Log::OpenFile(*options.logPath))
+        return Fail("horde: --log: cannot write '" + *options.logPath + "'");
+
+    std::optional<std::vector<ScriptCommand>> commands;
+    if (options.scriptPath) {
+        auto parsed = LoadScenarioScript(*options.scriptPath);
+        if (auto* error = std::get_if<ScriptError>(&parsed)) return Fail(error->message);
+        commands = std::move(std::get<std::vector<ScriptCommand>>(parsed));
+    }
+
+    RegisterAllContentTypes(ContentRegistry::Instance());
+    ContentDatabase content;
+    if (auto error = ContentLoader::LoadAll(options.contentDir, content)) return Fail(error->Line());
+
+    Engine engine(Engine::Options{.seed = options.seed});
+    InstallPrefs(options.prefsPath);
+    if (options.analyticsPath && !PublisherSdk::SetOutputPath(*options.analyticsPath))
+        return Fail("horde: --analytics: cannot write '" + *options.analyticsPath + "'");
+    content.ApplyBuildSettings();
+    if (SceneManager::sceneCountInBuildSettings() == 0) return Fail(options.contentDir + ": build.json lists no scene");
+
+    // The haptics layer logs every pulse it plays; the snapshot reports how many.
+    int hapticsPlayed = 0;
+    struct ListenerGuard {
+        int id;
+        ~ListenerGuard() { Log::RemoveListener(id); }
+    } hapticListener{Log::AddListener([&](LogLevel, std::string_view line) {
+        if (line.starts_with("Haptic: ")) ++hapticsPlayed;
+    })};
+
+    std::optional<ScriptPlayer> script;
+    if (commands) script.emplace(std::move(*commands), *options.scriptPath);
+    const std::string snapshotDir =
+        options.snapshotPath ? std::filesystem::path(*options.snapshotPath).parent_path().string() : std::string(".");
+    ScriptPlayer::Resolver resolver = ResolveTarget;
+    ScriptPlayer::SnapshotWriter scriptSnapshot = [&](const std::string& name) {
+        WriteSnapshot((std::filesystem::path(snapshotDir.empty() ? "." : snapshotDir) / (name + ".json")).string(),
+                      hapticsPlayed);
+    };
+
+    TouchScreen& touches = engine.Service<TouchScreen>();
+    ResultWatcher watcher(options.printProgress);
+
+    // The first scene is there before the first frame, as on a device.
+    engine.world().RequestLoad(0);
+    engine.world().ProcessSceneLoads();
+
+    const double dt = Engine::kHeadlessDeltaTime;
+    std::optional<AutoPlayer> bot;
+    if (options.autoplay) bot.emplace();
+    // A bot that cannot finish (a level it cannot win) must not run for ever when no time limit was given.
+    const double botBudget = options.autoplay && !options.seconds && !options.frames
+                                 ? 300.0 * static_cast<double>(options.levels.value_or(1))
+                                 : 0.0;
+    bool fingerDown = false;
+    int status = 0;
+    while (!engine.quitRequested()) {
+        if (options.frames && Time::frameCount() >= *options.frames) break;
+        if (options.seconds && Time::time() + 1e-9 >= *options.seconds) break;
+        if (options.autoplay && options.levels && watcher.results() >= *options.levels) break;
+        if (botBudget > 0 && Time::time() >= botBudget) {
+            Log::Warning("autoplay: stopped after {} s of game time with {} level results", botBudget,
+                         watcher.results());
+            break;
+        }
+        std::optional<TouchSample> sample;
+        bool driven = false;
+        if (script) {
+            if (script->Finished() && !script->Error() && !options.frames && !options.seconds) break;
+            sample = script->Step(dt, resolver, scriptSnapshot);
+            if (script->Error()) {
+                status = Fail(*script->Error());
+                break;
+            }
+            driven = true;
+        } else if (bot) {
+            sample = bot->Step(resolver);
+            driven = true;
+        }
+        if (driven) {
+            if (sample && !fingerDown) {
+                touches.Press(0, {sample->x, sample->y});
+            } else if (sample) {
+                touches.MoveTo(0, {sample->x, sample->y});
+            } else if (fingerDown) {
+                touches.Release(0);
+            }
+            fingerDown = sample.has_value();
+        }
+        engine.Step(dt);
+        watcher.Poll();
+    }
+
+    if (options.snapshotPath && !WriteSnapshot(*options.snapshotPath, hapticsPlayed) && status == 0) status = 2;
+    if (!PlayerPrefs::Save()) Log::Error("the preference store could not be written at exit");
+    return status;
+}
+
+}  // namespace horde

@@ -1,0 +1,84 @@
+#include "app/Snapshot.h"
+
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelManagerController.h"
+#include "game/flow/Statistics.h"
+#include "game/horde/Unit.h"
+#include "game/ui/ResourceHandler.h"
+#include "game/ui/ResourceType.h"
+#include "game/ui/SceneUI.h"
+
+namespace horde {
+
+namespace {
+using nlohmann::json;
+
+json Vec(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+const char* LevelStateName(const Level& level) {
+    if (level.HasEnded()) return level.HasWon() ? "won" : "lost";
+    return level.HasBegun() ? "running" : "loading";
+}
+
+json LevelJson() {
+    auto* controller = FindObjectOfType<LevelManagerController>();
+    LevelManagerBase* manager = controller ? controller->Current() : nullptr;
+    Level* level = manager ? manager->CurrentLevel() : nullptr;
+    if (!level) return nullptr;
+    return {{"name", level->name()},
+            {"state", LevelStateName(*level)},
+            {"progress", level->Progress().CurrentValue},
+            {"money_for_kills", level->MoneyForKills()},
+            {"started", level->LevelStarted()}};
+}
+
+json UnitJson() {
+    Unit* unit = FindObjectOfType<Unit>();
+    if (!unit) return nullptr;
+    return {{"members", 0}, {"slots_taken", 0}, {"anchor", Vec(unit->transform().position())},
+            {"camera_distance", nullptr}};
+}
+
+json WindowsJson() {
+    SceneUI* ui = FindObjectOfType<SceneUI>();
+    auto shown = [](auto* window) { return window != nullptr && window->IsShown(); };
+    return {{"game", ui && shown(ui->GameWindow())},
+            {"victory", ui && shown(ui->VictoryWindow())},
+            {"losing", ui && shown(ui->LosingWindow())}};
+}
+}  // namespace
+
+std::string BuildSnapshot(int hapticsPlayed) {
+    json s;
+    s["frame"] = Time::frameCount();
+    s["time"] = Time::time();
+    s["player_level"] = Statistics::PlayerLevel();
+    s["current_level_index"] = Statistics::CurrentLevelIndex();
+    s["money"] = ResourceHandler::GetResourceCount(Enums::ResourceType::Money);
+    s["level"] = LevelJson();
+    s["squad"] = json::array();
+    s["cells"] = json::array();
+    s["unit"] = UnitJson();
+    s["windows"] = WindowsJson();
+    s["tutorial"] = {{"done", false}};
+    s["humans"] = json::array();
+    s["haptics_played"] = hapticsPlayed;
+    return s.dump(2) + "\n";
+}
+
+bool WriteSnapshot(const std::string& path, int hapticsPlayed) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out << BuildSnapshot(hapticsPlayed);
+    if (!out) {
+        std::cerr << "horde: cannot write the snapshot to '" << path << "'\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace horde

@@ -1,0 +1,69 @@
+#include "game/flow/LevelManagerBase.h"
+
+#include "game/flow/Level.h"
+#include "game/flow/Statistics.h"
+#include "game/services/MyAnalyticsManager.h"
+
+namespace horde {
+
+void LevelManagerBase::Start() {
+    const int count = LevelCount();
+    _randomLevelNumber.Init(count);
+    MyAnalyticsManager::SetUniqueLevelsCount(count);
+    MyAnalyticsManager::SetLevelsRandomizer(_levelRandomizerAfterAllLevelsCompleted);
+}
+
+void LevelManagerBase::IncreaseLevelNumber() {
+    Statistics::SetPlayerLevel(Statistics::PlayerLevel() + 1);
+    const int count = LevelCount();
+    if (Statistics::AllLevelsCompleted() && _levelRandomizerAfterAllLevelsCompleted) {
+        _currentLevelIndex = _randomLevelNumber.GetAvailable();
+    } else if (_currentLevelIndex > count - 2) {
+        // The level just won is the last of the list (or beyond it).
+        _currentLevelIndex = _levelRandomizerAfterAllLevelsCompleted ? _randomLevelNumber.GetAvailable() : 0;
+        Statistics::SetAllLevelsCompleted(true);
+    } else {
+        ++_currentLevelIndex;
+    }
+    Statistics::SetCurrentLevelIndex(_currentLevelIndex);
+}
+
+void LevelManagerBase::NotifyOnLevelCompleted(float completePercent, int moneyForKills) {
+    OnLevelCompleted.Raise(completePercent, moneyForKills);
+}
+
+void LevelManagerBase::NotifyOnLevelNotPassed(float completePercent, int moneyForKills) {
+    OnLevelNotPassed.Raise(completePercent, moneyForKills);
+}
+
+void LevelManagerBase::NotifyOnLevelLoaded() {
+    OnLevelLoaded.Raise();
+}
+
+void LevelManagerBase::SubscribeResults() {
+    Level* level = _currentLevel.Get();
+    if (!level) return;
+    level->OnLevelCompleted.Subscribe(this, &LevelManagerBase::CurrentLevel_OnLevelCompleted);
+    level->OnLevelLosing.Subscribe(this, &LevelManagerBase::CurrentLevel_OnLevelLosing);
+}
+
+void LevelManagerBase::UnsubscribeFromLevel() {
+    Level* level = _currentLevel.Get();
+    if (!level) return;
+    level->OnLevelCompleted.Unsubscribe(this, &LevelManagerBase::CurrentLevel_OnLevelCompleted);
+    level->OnLevelLosing.Unsubscribe(this, &LevelManagerBase::CurrentLevel_OnLevelLosing);
+}
+
+// Both handlers unsubscribe before forwarding, so only the first result of a level reaches the controller.
+void LevelManagerBase::CurrentLevel_OnLevelCompleted(float completePercent, int moneyForKills) {
+    UnsubscribeFromLevel();
+    IncreaseLevelNumber();
+    NotifyOnLevelCompleted(completePercent, moneyForKills);
+}
+
+void LevelManagerBase::CurrentLevel_OnLevelLosing(float completePercent, int moneyForKills) {
+    UnsubscribeFromLevel();
+    NotifyOnLevelNotPassed(completePercent, moneyForKills);
+}
+
+}  // namespace horde

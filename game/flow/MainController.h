@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "game/flow/LevelManagerController.h"
+#include "game/flow/LevelProgress.h"
+#include "game/ui/SceneUI.h"
+
+#if __has_include("engine/fx/ParticleSystem.h")
+#include "engine/fx/ParticleSystem.h"
+#define HORDE_MAIN_CONTROLLER_HAS_FX 1
+#else
+#define HORDE_MAIN_CONTROLLER_HAS_FX 0
+#endif
+
+namespace horde {
+
+class Level;
+class LevelManagerBase;
+
+// The game controller of the game scene: wires the window buttons to the level flow, asks the level manager
+// for the level of the saved index, shows the result windows, and between two levels saves the money, reports
+// to analytics and waits for the interstitial's callback before loading the next or the same level.
+class MainController : public Component {
+    HORDE_COMPONENT(MainController)
+public:
+    static void Describe(Fields<MainController>& f) {
+        f.Field("_sceneUI", &MainController::_sceneUI)
+            .Field("_levelManagerController", &MainController::_levelManagerController)
+#if HORDE_MAIN_CONTROLLER_HAS_FX
+            .Field("_fireworksParticleSystem", &MainController::_fireworksParticleSystem)
+#endif
+            ;
+    }
+
+    // Sets the frame rate (60).
+    void Awake() override;
+    // Wires the buttons and the manager, then loads the level of the saved index.
+    void Start() override;
+
+    // Code-built scenes set the references here; content sets them through Describe.
+    void SetReferences(SceneUI* sceneUI, LevelManagerController* levelManagerController) {
+        _sceneUI = sceneUI;
+        _levelManagerController = levelManagerController;
+    }
+
+private:
+    LevelManagerBase* Manager() const;
+    Level* CurrentLevel() const;
+
+    // Button handlers.
+    void StartLevel();
+    void RestartGameInGame();
+    void NextLevel();
+    void RestartGameFailedScreen();
+    // Delayed steps (0.23 s after the button).
+    void NextLevelWithDelay();
+    void RestartGameFalse();
+
+    void RestartGame(bool gameScreen);
+    void InterstitialClosed();
+    void LoadLevel();
+    void ShowInterstitial(const char* placement);
+
+    // Manager events.
+    void LevelManager_OnLevelLoaded();
+    void LevelManager_OnLevelCompleted(float completePercent, int moneyForKills);
+    void LevelManager_OnLevelNotPassed(float completePercent, int moneyForKills);
+    // Level events.
+    void CurrentLevel_OnProgressUpdated(LevelProgress levelProgress);
+    void CurrentLevel_OnSetLastLevelProgress(float lastTryProgress);
+
+    void UnsubscribeProgress();
+    void StopFireworks();
+    void PlayFireworks();
+
+    Ref<SceneUI> _sceneUI;
+    Ref<LevelManagerController> _levelManagerController;
+#if HORDE_MAIN_CONTROLLER_HAS_FX
+    Ref<ParticleSystem> _fireworksParticleSystem;
+#endif
+    // The level whose progress this controller listens to.
+    Ref<Level> _listenedLevel;
+    Ref<LevelManagerBase> _manager;
+};
+
+}  // namespace horde

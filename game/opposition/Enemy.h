@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+
+namespace horde {
+
+// A human the horde attacks, with hit points and the money it pays when eliminated.
+// Grows with the opposition: attacks, the behaviour graph, paying and turning come later.
+class Enemy : public Component {
+    HORDE_COMPONENT(Enemy)
+public:
+    // Raised when an attack leaves the enemy at 0 hit points or below (again at each such attack).
+    Event<Enemy*> OnLooseAllHp;
+
+    static void Describe(Fields<Enemy>& f) {
+        f.Field("_StartHitPoints", &Enemy::_StartHitPoints)
+            .Field("_moneyForEnemyElimination", &Enemy::_moneyForEnemyElimination)
+            .Min("_moneyForEnemyElimination", 0);
+    }
+
+    void Awake() override { _hitPoints = _StartHitPoints; }
+
+    int Money() const { return _moneyForEnemyElimination; }
+    bool IsAlive() const { return _hitPoints > 0; }
+
+    // Code-built scenes set the designer values here; content sets them through Describe.
+    void SetMoneyForEnemyElimination(int money) { _moneyForEnemyElimination = money; }
+
+private:
+    int _StartHitPoints = 1;
+    int _moneyForEnemyElimination = 0;
+    int _hitPoints = 0;
+};
+
+}  // namespace horde

@@ -1,0 +1,38 @@
+#include "game/services/LevelLengthTimer.h"
+
+#include "engine/core/Engine.h"
+#include "game/services/MyAnalyticsManager.h"
+#include "game/views/Helper.h"
+
+namespace horde {
+
+HORDE_PROCESS_STATE_RESET(LevelLengthTimer::ResetProcessState);
+
+void LevelLengthTimer::OnEnable() {
+    MyAnalyticsManager::OnLevelStart.Subscribe(this, &LevelLengthTimer::LevelStarted);
+    MyAnalyticsManager::OnLevelFinish.Subscribe(this, &LevelLengthTimer::LevelFinished);
+}
+
+void LevelLengthTimer::OnDisable() {
+    MyAnalyticsManager::OnLevelStart.Unsubscribe(this, &LevelLengthTimer::LevelStarted);
+    MyAnalyticsManager::OnLevelFinish.Unsubscribe(this, &LevelLengthTimer::LevelFinished);
+}
+
+void LevelLengthTimer::LevelStarted() {
+    StopAllRoutines();
+    Value = 0;
+    StartRoutine(Count());
+}
+
+void LevelLengthTimer::LevelFinished() {
+    StopAllRoutines();
+}
+
+Routine LevelLengthTimer::Count() {
+    for (;;) {
+        co_await Helper::GetWait(1.0f);
+        Value += 1;
+    }
+}
+
+}  // namespace horde

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace horde {
+
+class Canvas;
+class CanvasGroup;
+
+// Base of the full-screen windows: shows and hides its canvas and switches the canvas group's input on and
+// off after a delay. Delays and durations are seconds; a negative argument means the window's configured
+// value. Grows with the window framework: the 0.25 s opacity fade comes with the tweens; until then the
+// opacity is set at once.
+class CanvasBasedWindow : public Component {
+    HORDE_COMPONENT(CanvasBasedWindow)
+public:
+    // Raised at the end of every show or hide step, with the component's own enabled flag.
+    Event<bool> OnEnabled;
+
+    static void Describe(Fields<CanvasBasedWindow>& f) {
+        f.Field("_showDelay", &CanvasBasedWindow::_showDelay)
+            .Min("_showDelay", 0)
+            .Field("_fadeInDuration", &CanvasBasedWindow::_fadeInDuration)
+            .Min("_fadeInDuration", 0)
+            .Field("_fadeOutDuration", &CanvasBasedWindow::_fadeOutDuration)
+            .Min("_fadeOutDuration", 0);
+    }
+
+    void Awake() override;
+
+    virtual void Enable(bool value, float delay, float duration);
+    void EnableInteractable(bool enabled, float duration);
+
+    // Whether the last show or hide step showed the window.
+    bool IsShown() const { return _isShown; }
+    // Whether the window takes input now (the canvas group's interactivity, tracked without one too).
+    bool IsInteractable() const { return _interactable; }
+
+    void SetTimings(float showDelay, float fadeInDuration, float fadeOutDuration) {
+        _showDelay = showDelay;
+        _fadeInDuration = fadeInDuration;
+        _fadeOutDuration = fadeOutDuration;
+    }
+
+protected:
+    float _showDelay = 0;
+    float _fadeInDuration = 0;
+    float _fadeOutDuration = 0;
+
+private:
+    void ShowStep(bool value, float duration);
+    Routine DelayedShow(bool value, float delay, float duration);
+    Routine DelayedInteractable(bool enabled, float duration);
+
+    Ref<Canvas> _canvas;
+    Ref<CanvasGroup> _canvasGroup;
+    RoutineHandle _coroutine;
+    bool _isShown = false;
+    bool _interactable = false;
+};
+
+}  // namespace horde

@@ -1,0 +1,99 @@
+#include "game/ui/GameWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/flow/Statistics.h"
+#include "game/ui/MyButton.h"
+#include "game/views/Helper.h"
+
+namespace horde {
+
+namespace {
+RectTransform* RectOf(Image* image) {
+    return image ? image->GetComponent<RectTransform>() : nullptr;
+}
+}  // namespace
+
+void GameWindow::Awake() {
+    _indicatorRectTransform = RectOf(_indicator.Get());
+    _lastTryRectTransform = RectOf(_lastTryPos.Get());
+    _progressBarRectTransform = RectOf(_progressImage.Get());
+    CanvasBasedWindow::Awake();
+}
+
+void GameWindow::Enable(bool value, float delay, float duration) {
+    CanvasBasedWindow::Enable(value, delay, duration);
+    if (MyButton* settings = _settingsButton.Get()) settings->Show(value);
+    if (MyButton* restart = _restartButton.Get()) restart->Show(value);
+    // On hiding as well as on showing: the next show starts from a fresh label and an empty bar.
+    if (enabled()) {
+        UpdateLevelText();
+        ResetProgressBar();
+        ShowLevelText();
+    }
+}
+
+void GameWindow::UpdateLevelText() {
+    _levelText = fmt::format("LEVEL {}", Statistics::PlayerLevel());
+    if (Text* text = _currentLevelText.Get()) text->SetText(_levelText);
+}
+
+void GameWindow::ResetProgressBar() {
+    _progressFill = 0;
+    if (Image* bar = _progressImage.Get()) bar->SetFillAmount(0);
+}
+
+void GameWindow::ShowLevelText() {
+    if (_hideLevelTextCoroutine) StopRoutine(_hideLevelTextCoroutine);
+    _levelTextVisible = true;
+    if (Text* text = _currentLevelText.Get()) text->SetColor(Color::White());
+}
+
+void GameWindow::HideLevelTextAfterDelay() {
+    _hideLevelTextCoroutine = StartRoutine(HideLevelText());
+}
+
+Routine GameWindow::HideLevelText() {
+    co_await Helper::GetWait(_hideLevelTextInterval);
+    _levelTextVisible = false;
+    if (Text* text = _currentLevelText.Get()) text->SetColor(Color::Clear());
+    _hideLevelTextCoroutine = {};
+}
+
+float GameWindow::BarWidth() const {
+    RectTransform* bar = _progressBarRectTransform.Get();
+    return bar ? bar->rect().width : 0.0f;
+}
+
+void GameWindow::MoveHorizontally(RectTransform* element, float x) {
+    if (!element) return;
+    Vec2 position = element->anchoredPosition();
+    position.x = x;
+    element->SetAnchoredPosition(position);
+}
+
+void GameWindow::UpdateProgressBar(LevelProgress levelProgress) {
+    // The bar keeps the value clamped; the indicator follows what the bar took.
+    const float value = levelProgress.CurrentValue;
+    _progressFill = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    if (Image* bar = _progressImage.Get()) {
+        bar->SetFillAmount(value);
+        _progressFill = bar->fillAmount();
+    }
+    const float w = BarWidth();
+    MoveHorizontally(_indicatorRectTransform.Get(), w * _progressFill - w * 0.5f);
+}
+
+void GameWindow::SetLastTryPosition(float lastTryProgress) {
+    _lastTryProgress = lastTryProgress;
+    const float w = BarWidth();
+    MoveHorizontally(_lastTryRectTransform.Get(), w * lastTryProgress - w * 0.5f);
+}
+
+}  // namespace horde

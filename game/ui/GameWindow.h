@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+
+#include "engine/content/Fields.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/flow/LevelProgress.h"
+#include "game/ui/CanvasBasedWindow.h"
+#include "game/ui/MyButton.h"
+
+namespace horde {
+
+// The in-play window: the "LEVEL {0}" label, the progress bar with its indicator, the best-try marker and the
+// tap-to-play, restart and settings buttons.
+// Grows with the window framework: the level text's colour fade comes with the tweens; until then the text
+// turns transparent at once when its interval has passed.
+class GameWindow : public CanvasBasedWindow {
+    HORDE_COMPONENT(GameWindow)
+public:
+    static void Describe(Fields<GameWindow>& f) {
+        f.Inherit<CanvasBasedWindow>()
+            .Field("_currentLevelText", &GameWindow::_currentLevelText)
+            .Field("_hideLevelTextInterval", &GameWindow::_hideLevelTextInterval)
+            .Min("_hideLevelTextInterval", 0)
+            .Field("_progressImage", &GameWindow::_progressImage)
+            .Field("_indicator", &GameWindow::_indicator)
+            .Field("_lastTryPos", &GameWindow::_lastTryPos)
+            .Field("_restartButton", &GameWindow::_restartButton)
+            .Field("_tapToPlayButton", &GameWindow::_tapToPlayButton)
+            .Field("_settingsButton", &GameWindow::_settingsButton);
+    }
+
+    MyButton* SettingsButton() const { return _settingsButton.Get(); }
+    MyButton* RestartButton() const { return _restartButton.Get(); }
+    MyButton* TapToPlayButton() const { return _tapToPlayButton.Get(); }
+
+    void Awake() override;
+
+    void Enable(bool value, float delay, float duration) override;
+    void UpdateProgressBar(LevelProgress levelProgress);
+    void SetLastTryPosition(float lastTryProgress);
+    void HideLevelTextAfterDelay();
+    void UpdateLevelText();
+    void ResetProgressBar();
+    void ShowLevelText();
+
+    // What the window shows, for snapshots and tests (the label text, the bar's fill, the marker's progress).
+    const std::string& LevelText() const { return _levelText; }
+    float ProgressFill() const { return _progressFill; }
+    float LastTryProgress() const { return _lastTryProgress; }
+    bool IsLevelTextVisible() const { return _levelTextVisible; }
+
+    // Code-built scenes set the buttons here; content sets them through Describe.
+    void SetButtons(MyButton* tapToPlay, MyButton* restart, MyButton* settings) {
+        _tapToPlayButton = tapToPlay;
+        _restartButton = restart;
+        _settingsButton = settings;
+    }
+
+private:
+    Routine HideLevelText();
+    static void MoveHorizontally(RectTransform* element, float x);
+    float BarWidth() const;
+
+    Ref<Text> _currentLevelText;
+    float _hideLevelTextInterval = 1.0f;
+    Ref<Image> _progressImage;
+    Ref<Image> _indicator;
+    Ref<Image> _lastTryPos;
+    Ref<MyButton> _restartButton;
+    Ref<MyButton> _tapToPlayButton;
+    Ref<MyButton> _settingsButton;
+    RoutineHandle _hideLevelTextCoroutine;
+    Ref<RectTransform> _progressBarRectTransform;
+    Ref<RectTransform> _indicatorRectTransform;
+    Ref<RectTransform> _lastTryRectTransform;
+
+    std::string _levelText;
+    float _progressFill = 0;
+    float _lastTryProgress = 0;
+    bool _levelTextVisible = true;
+};
+
+}  // namespace horde

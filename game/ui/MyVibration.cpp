@@ -1,0 +1,13 @@
+#include "game/ui/MyVibration.h"
+
+#include "game/flow/Settings.h"
+#include "game/ui/VibrationHandler.h"
+
+namespace horde {
+
+void MyVibration::Haptic(MyHapticTypes hapticType) {
+    if (!Settings::VibrationEnabled()) return;
+    if (VibrationHandler* handler = VibrationHandler::Instance()) handler->AddVibration(hapticType);
+}
+
+}  // namespace horde

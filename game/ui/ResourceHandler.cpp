@@ -1,0 +1,77 @@
+#include "game/ui/ResourceHandler.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace horde {
+
+HORDE_PROCESS_STATE_RESET(ResourceHandler::ResetProcessState);
+
+void ResourceHandler::ResetProcessState() {
+    OnValueSet.Clear();
+    OnValueAdded.Clear();
+    OnValueSubtracted.Clear();
+    OnValueChanged.Clear();
+    resources.clear();
+}
+
+IntDataValueSavable& ResourceHandler::Entry(ResourceType type) {
+    auto it = resources.find(type);
+    if (it == resources.end()) {
+        it = resources.emplace(type, std::make_unique<IntDataValueSavable>(Enums::ToString(type))).first;
+        // Loaded at once: a SaveData before the first read must write the stored amount back, not a zero.
+        (void)it->second->Value();
+    }
+    return *it->second;
+}
+
+bool ResourceHandler::AddResource(ResourceType type, int addedValue, bool autoSave) {
+    if (addedValue < 0) {
+        Log::Error("ArgumentOutOfRange_BadAddedValue");
+        return false;
+    }
+    IntDataValueSavable& entry = Entry(type);
+    const int64_t sum = static_cast<int64_t>(entry.Value()) + addedValue;
+    entry.SetValue(sum > INT_MAX ? INT_MAX : static_cast<int>(sum));
+    OnValueAdded.Raise(type, addedValue);
+    OnValueChanged.Raise(type, entry.Value());
+    if (autoSave) entry.Save();
+    return true;
+}
+
+bool ResourceHandler::TrySubtractResource(ResourceType type, int subtractValue, bool autoSave) {
+    if (subtractValue < 0) {
+        Log::Error("ArgumentOutOfRange_BadSubtractedValue");
+        return false;
+    }
+    IntDataValueSavable& entry = Entry(type);
+    if (entry.Value() < subtractValue) return false;
+    entry.SetValue(entry.Value() - subtractValue);
+    OnValueSubtracted.Raise(type, subtractValue);
+    OnValueChanged.Raise(type, entry.Value());
+    if (autoSave) entry.Save();
+    return true;
+}
+
+int ResourceHandler::GetResourceCount(ResourceType type) {
+    return Entry(type).Value();
+}
+
+void ResourceHandler::SaveData(ResourceType type) {
+    auto it = resources.find(type);
+    if (it != resources.end()) it->second->Save();
+}
+
+void ResourceHandler::SaveData() {
+    for (auto& [type, entry] : resources) entry->Save();
+}
+
+void ResourceHandler::LoadData(ResourceType type) {
+    IntDataValueSavable& entry = Entry(type);
+    if (OnValueSet.HasSubscribers()) OnValueSet.Raise(type, entry.Value());
+}
+
+}  // namespace horde

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+
+#include "engine/core/Event.h"
+#include "game/flow/DataValueSavable.h"
+#include "game/ui/ResourceType.h"
+
+namespace horde {
+
+// The static money store: one saved amount per resource kind, created on first use under the kind's name
+// ("DataValue Money"). Amounts change in memory; they reach the preference store when an operation is called
+// with autoSave or at SaveData. Negative amounts are refused with an error line and change nothing.
+// Grows with the money counter: the resource records (LoadAllData, ResetAllData) come with the view.
+class ResourceHandler {
+public:
+    ResourceHandler() = delete;
+
+    using ResourceType = Enums::ResourceType;
+
+    // (type, amount loaded)
+    static inline Event<ResourceType, int> OnValueSet;
+    // (type, amount added)
+    static inline Event<ResourceType, int> OnValueAdded;
+    // (type, amount subtracted)
+    static inline Event<ResourceType, int> OnValueSubtracted;
+    // (type, new amount)
+    static inline Event<ResourceType, int> OnValueChanged;
+
+    // False, with the error "ArgumentOutOfRange_BadAddedValue", when `addedValue` is negative. An amount that
+    // would pass the largest int stops there.
+    static bool AddResource(ResourceType type, int addedValue, bool autoSave);
+    // False when the amount is smaller than `subtractValue` (nothing changes, no event), and, with the error
+    // "ArgumentOutOfRange_BadSubtractedValue", when `subtractValue` is negative.
+    static bool TrySubtractResource(ResourceType type, int subtractValue, bool autoSave);
+    static int GetResourceCount(ResourceType type);
+    static void SaveData(ResourceType type);
+    static void SaveData();
+    static void LoadData(ResourceType type);
+
+    static void ResetProcessState();
+
+private:
+    static IntDataValueSavable& Entry(ResourceType type);
+    static inline std::map<ResourceType, std::unique_ptr<IntDataValueSavable>> resources;
+};
+
+}  // namespace horde

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace horde::Enums {
+
+// The resource kinds of the money store; only Money is used by the game.
+enum class ResourceType { Money = 0, Resource2 = 1, Resource3 = 2 };
+
+// The enumeration name: the saved-value key of the kind's amount ("Money").
+inline const char* ToString(ResourceType type) {
+    switch (type) {
+        case ResourceType::Money:
+            return "Money";
+        case ResourceType::Resource2:
+            return "Resource2";
+        case ResourceType::Resource3:
+            return "Resource3";
+    }
+    return "Unknown";
+}
+
+}  // namespace horde::Enums

@@ -1,0 +1,23 @@
+#include "game/ui/UiContent.h"
+
+#include "engine/content/ContentRegistry.h"
+#include "game/ui/GameWindow.h"
+#include "game/ui/LosingWindow.h"
+#include "game/ui/MyButton.h"
+#include "game/ui/SceneUI.h"
+#include "game/ui/VibrationHandler.h"
+#include "game/ui/VictoryWindow.h"
+
+namespace horde {
+
+void RegisterUiContent(ContentRegistry& registry) {
+    registry.AddComponent<MyButton>();
+    registry.AddComponent<CanvasBasedWindow>();
+    registry.AddComponent<GameWindow>();
+    registry.AddComponent<VictoryWindow>();
+    registry.AddComponent<LosingWindow>();
+    registry.AddComponent<SceneUI>();
+    registry.AddComponent<VibrationHandler>();
+}
+
+}  // namespace horde

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/SqlitePrefsStore.h"
+
+extern char** environ;
+
+namespace horde {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string stderrText;
+};
+
+// Runs the game binary with an argument vector (no shell), stderr captured into a file.
+RunResult RunHorde(const std::vector<std::string>& args, const fs::path& dir) {
+    std::vector<std::string> all{HORDE_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    fs::path errPath = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    RunResult result;
+    if (posix_spawn(&pid, HORDE_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(errPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    result.stderrText = ss.str();
+    return result;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class HeadlessRunTest : public ::testing::Test {
+protected:
+    HeadlessRunTest() {
+        dir = fs::temp_directory_path() / ("horde-e2e-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~HeadlessRunTest() override { fs::remove_all(dir); }
+
+    RunResult Play(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--headless", "--seed", "1", "--seconds", "3",
+                                      "--prefs", (dir / "prefs.sqlite3").string(), "--log", (dir / "log.txt").string(),
+                                      "--snapshot", (dir / "snapshot.json").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunHorde(args, dir);
+    }
+    int StoredInt(const std::string& key) {
+        auto store = SqlitePrefsStore::Open((dir / "prefs.sqlite3").string());
+        return store ? store->GetInt(key).value_or(-1) : -1;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(HeadlessRunTest, FreshRunStartsTheFirstLevelAndCountsTheSession) {
+    RunResult run = Play();
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    std::string log = ReadFile(dir / "log.txt");
+    EXPECT_NE(log.find("Analytics - LevelStart: currentLevel: 1 levelName: 0 totalLevelsPlayed: 1 levelLoop: 1 "
+                       "levelDiff: easy levelRandom: False"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(StoredInt("Analytics_SessionCounter"), 1);
+    auto snapshot = nlohmann::json::parse(ReadFile(dir / "snapshot.json"));
+    EXPECT_EQ(snapshot["player_level"], 1);
+    EXPECT_EQ(snapshot["current_level_index"], 0);
+    EXPECT_EQ(snapshot["level"]["state"], "running");
+    EXPECT_TRUE(snapshot["windows"]["game"].get<bool>());
+    EXPECT_EQ(snapshot["frame"], 180);
+
+    RunResult second = Play();
+    ASSERT_EQ(second.status, 0) << second.stderrText;
+    EXPECT_EQ(StoredInt("Analytics_SessionCounter"), 2);
+}
+
+TEST_F(HeadlessRunTest, SameSeedRepeatsTheRunExactly) {
+    ASSERT_EQ(Play({"--analytics", (dir / "a1.jsonl").string()}).status, 0);
+    std::string first = ReadFile(dir / "snapshot.json");
+    fs::remove(dir / "prefs.sqlite3");
+    ASSERT_EQ(Play({"--analytics", (dir / "a2.jsonl").string()}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "snapshot.json"), first);
+    EXPECT_EQ(ReadFile(dir / "a1.jsonl"), ReadFile(dir / "a2.jsonl"));
+    EXPECT_NE(ReadFile(dir / "a1.jsonl").find("\"call\":\"level_start\""), std::string::npos);
+}
+
+TEST_F(HeadlessRunTest, BadInputsExitWithTwoAndOneLine) {
+    fs::create_directories(dir / "badcontent");
+    std::ofstream(dir / "badcontent" / "build.json") << "{ not json";
+    std::ofstream(dir / "bad.script") << "wait 1\nfly 3\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string expected;  // part of the one stderr line
+    };
+    const std::vector<Case> cases = {
+        {"unknown flag", {"--headless", "--warp"}, "--warp"},
+        {"bad number", {"--headless", "--frames", "abc"}, "--frames"},
+        {"bad content", {"--headless", "--frames", "1", "--content", (dir / "badcontent").string()}, "build.json"},
+        {"bad script", {"--headless", "--script", (dir / "bad.script").string()}, "bad.script:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = RunHorde(c.args, dir);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.stderrText.find(c.expected), std::string::npos) << r.stderrText;
+        EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    }
+}
+
+}  // namespace
+}  // namespace horde

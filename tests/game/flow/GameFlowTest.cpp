@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "game/flow/Settings.h"
+#include "game/flow/Statistics.h"
+#include "game/ui/ResourceHandler.h"
+#include "tests/game/flow/FlowTestScene.h"
+#include "tests/support/LogCapture.h"
+
+namespace horde::testing {
+namespace {
+
+using Enums::ResourceType;
+
+// The game scene with the template-based manager and three levels, driven through its buttons.
+class GameFlowTest : public FlowFixture {
+protected:
+    void Start(std::vector<std::string> names = {"Level_1", "Level_2", "Level_3"}, bool randomizer = false) {
+        scene = BuildGameScene(MakeContainer(names), randomizer);
+        Frames(2);  // start-up, then the level's first update
+    }
+    std::string LevelName() const { return scene.CurrentLevel() ? scene.CurrentLevel()->name() : "<none>"; }
+    int LevelsNamed(const std::string& name) const {
+        int n = 0;
+        for (Level* level : FindObjectsOfType<Level>()) n += level->name() == name ? 1 : 0;
+        return n;
+    }
+    // Wins the current level and presses continue; returns when the next level has begun.
+    void WinAndContinue() {
+        scene.Win();
+        Seconds(0.15);
+        scene.continueButton->ClickButton();
+        Seconds(0.3);
+    }
+
+    GameScene scene;
+};
+
+TEST_F(GameFlowTest, StartUpShowsTheGameWindowAndReportsTheZeroBasedIndex) {
+    LogCapture log;
+    Start();
+    EXPECT_EQ(Application::targetFrameRate(), 60);
+    EXPECT_EQ(LevelName(), "Level_1");
+    EXPECT_TRUE(scene.gameWindow->IsShown());
+    EXPECT_FALSE(scene.victoryWindow->IsShown());
+    EXPECT_FALSE(scene.losingWindow->IsShown());
+    EXPECT_EQ(scene.gameWindow->LevelText(), "LEVEL 1");
+    EXPECT_TRUE(scene.CurrentLevel()->LevelStarted()) << "the controller marks the level started once loaded";
+    EXPECT_TRUE(
+        log.Contains("Analytics - LevelStart: currentLevel: 1 levelName: 0 totalLevelsPlayed: 1 "
+                     "levelLoop: 1 levelDiff: easy levelRandom: False"));
+    EXPECT_EQ(scene.gameWindow->LastTryProgress(), 0.0f);
+}
+
+TEST_F(GameFlowTest, ThreeLevelsPlayInOrderThenTheListRepeatsWithAGrowingNumber) {
+    Start();
+    std::vector<std::string> played;
+    std::vector<std::string> shown;
+    for (int i = 0; i < 5; ++i) {
+        played.push_back(LevelName());
+        shown.push_back(scene.gameWindow->LevelText());
+        EXPECT_EQ(Statistics::AllLevelsCompleted(), i >= 3) << "after win " << i;
+        WinAndContinue();
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"Level_1", "Level_2", "Level_3", "Level_1", "Level_2"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"LEVEL 1", "LEVEL 2", "LEVEL 3", "LEVEL 4", "LEVEL 5"}));
+    EXPECT_EQ(Statistics::PlayerLevel(), 6);
+    EXPECT_EQ(Statistics::CurrentLevelIndex(), 2);
+    EXPECT_EQ(LevelsNamed("Level_2"), 0) << "the won level is destroyed when the next one is loaded";
+    EXPECT_EQ(FindObjectsOfType<Level>().size(), 1u);
+}
+
+TEST_F(GameFlowTest, WithTheRandomizerEveryLevelAfterTheListComesFromTheNoRepeatSource) {
+    Start({"Level_1", "Level_2", "Level_3"}, true);
+    for (int i = 0; i < 3; ++i) WinAndContinue();
+    ASSERT_TRUE(Statistics::AllLevelsCompleted());
+    std::vector<int> indices;
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(scene.gameWindow->LevelText(), "LEVEL " + std::to_string(4 + i));
+        indices.push_back(Statistics::CurrentLevelIndex());
+        EXPECT_EQ(LevelName(), "Level_" + std::to_string(indices.back() + 1));
+        WinAndContinue();
+    }
+    // Cycles of three draws: each a permutation, and no cycle begins with the value the last one ended on.
+    for (size_t c = 0; c < indices.size(); c += 3) {
+        std::vector<int> cycle(indices.begin() + static_cast<long>(c),
+                               indices.begin() + static_cast<long>(c + 3));
+        std::sort(cycle.begin(), cycle.end());
+        EXPECT_EQ(cycle, (std::vector<int>{0, 1, 2})) << "cycle at " << c;
+        if (c > 0) {
+            EXPECT_NE(indices[c], indices[c - 1]);
+        }
+    }
+}
+
+TEST_F(GameFlowTest, ASavedIndexPastTheEndPlaysTheLastLevelAndKeepsTheIndex) {
+    PlayerPrefs::SetInt("CurrentLevelNumber", 7);
+    Start({"Level_1", "Level_2", "Level_3", "Level_4", "Level_5"});
+    EXPECT_EQ(LevelName(), "Level_5");
+    EXPECT_EQ(Statistics::CurrentLevelIndex(), 7);
+    // Winning it counts as winning the last level: the list starts over.
+    WinAndContinue();
+    EXPECT_TRUE(Statistics::AllLevelsCompleted());
+    EXPECT_EQ(Statistics::CurrentLevelIndex(), 0);
+    EXPECT_EQ(LevelName(), "Level_1");
+}
+
+TEST_F(GameFlowTest, AWinShowsTheVictoryWindowPlaysOneHapticAndWaitsForTheInterstitial) {
+    LogCapture log;
+    Start();
+    ResourceHandler::AddResource(ResourceType::Money, 50, false);
+    scene.Win();
+    Frames(5);
+    EXPECT_TRUE(scene.gameWindow->IsShown()) << "nothing happens before the level's 0.1 s wait";
+    Frames(3);
+    EXPECT_FALSE(scene.gameWindow->IsShown());
+    EXPECT_TRUE(scene.victoryWindow->IsShown());
+    EXPECT_EQ(Statistics::CurrentLevelIndex(), 1)
+        << "the index advances before the controller hears of the win";
+    EXPECT_EQ(log.Count("Haptic: Selection"), 1u);
+    EXPECT_TRUE(
+        log.Contains("Analytics - LevelWin: currentLevel: 1 levelName: 0 totalLevelsPlayed: 1 score: 0 "
+                     "time: 0 progress: 100 levelDiff: easy"));
+
+    log.Clear();
+    scene.continueButton->ClickButton();
+    EXPECT_EQ(store->GetInt("DataValue Money"), 50) << "continue saves the money at once";
+    const std::string request =
+        "[MyAds] InterstitialShow isInterstitialLoaded - FalseisShowingAds - False interstitialTimerOver - "
+        "False";
+    Seconds(0.2);
+    EXPECT_FALSE(log.Contains(request)) << "the interstitial is asked for 0.23 s later";
+    EXPECT_EQ(LevelName(), "Level_1");
+    Seconds(0.05);
+    EXPECT_TRUE(log.Contains(request));
+    // No interstitial is ready: the façade calls back at once and the next level is created.
+    EXPECT_EQ(LevelName(), "Level_2");
+    Frames(1);
+    EXPECT_TRUE(scene.gameWindow->IsShown());
+    EXPECT_FALSE(scene.victoryWindow->IsShown());
+}
+
+TEST_F(GameFlowTest, TheNextLevelWaitsForTheInterstitialCallback) {
+    scene = BuildGameScene(MakeContainer({"Level_1", "Level_2"}));
+    scene.ads->interstitialFirstTimer = 1.0f;
+    std::vector<std::string> shown;
+    MyAdsManager::InterstitialShowAction = [&](const std::string& placement) { shown.push_back(placement); };
+    Frames(2);
+    MyAdsManager::InterstitialLoaded();
+    Seconds(1.0);
+    ASSERT_TRUE(MyAdsManager::InterstitialTimerOver());
+
+    scene.Win();
+    Seconds(0.15);
+    scene.continueButton->ClickButton();
+    Seconds(0.3);
+    EXPECT_EQ(shown, std::vector<std::string>{"Next Level"});
+    Seconds(2.0);
+    EXPECT_EQ(LevelName(), "Level_1") << "the game waits while the advertisement is on screen";
+    scene.ads->InterstitialClosed(Enums::AdsResult::Watched);
+    EXPECT_EQ(LevelName(), "Level_2");
+}
+
+TEST_F(GameFlowTest, AFailedInterstitialDoesNotLeaveTheGameWaiting) {
+    scene = BuildGameScene(MakeContainer({"Level_1", "Level_2"}));
+    scene.ads->interstitialFirstTimer = 1.0f;
+    Frames(2);
+    MyAdsManager::InterstitialLoaded();
+    Seconds(1.0);
+    scene.Win();
+    Seconds(0.15);
+    scene.continueButton->ClickButton();
+    Seconds(0.3);
+    ASSERT_EQ(LevelName(), "Level_1");
+    LogCapture log;
+    scene.ads->FailedToShow("NoFill");
+    EXPECT_TRUE(log.Contains("[MyAds] NoFill"));
+    EXPECT_EQ(LevelName(), "Level_2");
+    EXPECT_FALSE(MyAdsManager::IsShowingAds());
+}
+
+TEST_F(GameFlowTest, ALossShowsTheLosingWindowAndTheRestartReplaysTheSameLevelWithTheBestTry) {
+    LogCapture log;
+    Start();
+    scene.CurrentUnit()->transform().SetPosition(Vec3(0, 0, 40));
+    Seconds(0.2);
+    scene.Lose();
+    Seconds(0.7);
+    EXPECT_TRUE(scene.gameWindow->IsShown()) << "nothing happens before the level's 0.75 s wait";
+    Seconds(0.1);
+    EXPECT_FALSE(scene.gameWindow->IsShown());
+    EXPECT_TRUE(scene.losingWindow->IsShown());
+    EXPECT_EQ(log.Count("Haptic: Selection"), 1u);
+    EXPECT_TRUE(
+        log.Contains("Analytics - LevelFailed: currentLevel: 1 levelName: 0 totalLevelsPlayed: 1 "
+                     "levelDiff: easy levelLoop: 1 levelRandom: False score: 0 time: 0 progress: 0Result: "
+                     "lose"));
+    EXPECT_EQ(Statistics::CurrentLevelIndex(), 0);
+    EXPECT_EQ(Statistics::PlayerLevel(), 1);
+
+    log.Clear();
+    scene.loseRestart->ClickButton();
+    EXPECT_TRUE(log.Contains("you lose"));
+    Seconds(0.2);
+    EXPECT_TRUE(scene.losingWindow->IsShown()) << "the restart begins 0.23 s after the button";
+    Seconds(0.05);
+    EXPECT_FALSE(scene.losingWindow->IsShown());
+    Frames(1);
+    EXPECT_EQ(LevelName(), "Level_1");
+    EXPECT_EQ(LevelsNamed("Level_1"), 1);
+    EXPECT_NEAR(scene.gameWindow->LastTryProgress(), 0.4f, 1e-6f)
+        << "the marker sits where the loss happened";
+    EXPECT_TRUE(
+        log.Contains("Analytics - LevelStart: currentLevel: 1 levelName: 0 totalLevelsPlayed: 2 "
+                     "levelLoop: 1 levelDiff: easy levelRandom: False"))
+        << "a restart counts a start but not a new level";
+    EXPECT_FALSE(scene.CurrentLevel()->HasEnded());
+}
+
+TEST_F(GameFlowTest, TheInGameRestartWorksOnlyOnceTheLevelHasLoaded) {
+    Start();
+    Level* first = scene.CurrentLevel();
+    LogCapture log;
+    scene.restart->ClickButton();
+    // No interstitial is ready, so the same level is created afresh within the click; it begins next frame.
+    Level* second = scene.CurrentLevel();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->name(), "Level_1");
+    EXPECT_TRUE(log.ContainsPrefix("[MyAds] InterstitialShow"));
+    EXPECT_FALSE(second->LevelStarted());
+
+    scene.restart->ClickButton();
+    EXPECT_EQ(scene.CurrentLevel(), second) << "the restart button does nothing before the level has loaded";
+    Frames(1);
+    EXPECT_EQ(LevelsNamed("Level_1"), 1) << "the restarted level object is gone";
+    EXPECT_TRUE(second->LevelStarted());
+    EXPECT_TRUE(scene.gameWindow->IsShown());
+    scene.restart->ClickButton();
+    EXPECT_NE(scene.CurrentLevel(), second);
+}
+
+TEST_F(GameFlowTest, TapToPlayHidesTheLevelTextAfterItsInterval) {
+    Start();
+    scene.tapToPlay->ClickButton();
+    EXPECT_TRUE(scene.gameWindow->IsLevelTextVisible());
+    Seconds(1.05);
+    EXPECT_FALSE(scene.gameWindow->IsLevelTextVisible());
+}
+
+TEST_F(GameFlowTest, ProgressSamplesReachTheGameWindow) {
+    Start();
+    scene.CurrentUnit()->transform().SetPosition(Vec3(0, 0, 30));
+    Seconds(0.2);
+    EXPECT_NEAR(scene.gameWindow->ProgressFill(), 0.3f, 1e-6f);
+    scene.CurrentUnit()->transform().SetPosition(Vec3(0, 0, -30));
+    Seconds(0.2);
+    EXPECT_EQ(scene.gameWindow->ProgressFill(), 0.0f) << "the bar keeps the value clamped";
+}
+
+TEST_F(GameFlowTest, EveryThirdWinOffersTheRateUsPopUp) {
+    Start();
+    for (int i = 0; i < 7; ++i) WinAndContinue();
+    EXPECT_EQ(scene.rateUs->DisplayCount(), 2);
+    EXPECT_EQ(store->GetInt("NumberOfSessions"), 1);
+}
+
+TEST_F(GameFlowTest, AnEndingLevelReportsOnlyItsFirstResultToTheController) {
+    LogCapture log;
+    Start();
+    scene.Win();
+    scene.Win();
+    scene.Lose();
+    Seconds(1.0);
+    EXPECT_EQ(Statistics::PlayerLevel(), 2) << "one win, one advance";
+    EXPECT_EQ(log.Count("Haptic: Selection"), 1u);
+    EXPECT_FALSE(log.ContainsPrefix("Analytics - LevelFailed"));
+    EXPECT_FALSE(log.ContainsPrefix("Analytics - Funnel"));
+    EXPECT_TRUE(scene.victoryWindow->IsShown());
+    EXPECT_FALSE(scene.losingWindow->IsShown());
+}
+
+TEST_F(GameFlowTest, AtMostOneHapticPlaysPerFrameTheHighestRankedAndNoneWhenSwitchedOff) {
+    Start();
+    LogCapture log;
+    // A win reported in the same frame as two button clicks: one pulse, the Selection.
+    scene.Win();
+    Frames(5);
+    scene.settings->ClickButton();
+    scene.settings->ClickButton();
+    Frames(3);
+    EXPECT_EQ(log.Count("Haptic: Selection"), 1u);
+    EXPECT_EQ(log.Count("Haptic: LightImpact"), 0u);
+    scene.settings->ClickButton();
+    Frames(1);
+    EXPECT_EQ(log.Count("Haptic: LightImpact"), 1u);
+
+    Settings::SetVibrationEnabled(false);
+    scene.settings->ClickButton();
+    Frames(2);
+    EXPECT_EQ(log.Count("Haptic: LightImpact"), 1u) << "vibration off: nothing is queued";
+}
+
+}  // namespace
+}  // namespace horde::testing

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/content/ContentLoader.h"
+#include "engine/content/ContentRegistry.h"
+#include "engine/content/EngineContent.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/flow/FlowContent.h"
+#include "game/flow/Level.h"
+#include "game/flow/MainController.h"
+#include "game/flow/PrefabsContainer.h"
+#include "game/flow/Statistics.h"
+#include "game/horde/HordeContent.h"
+#include "game/opposition/OppositionContent.h"
+#include "game/services/ServicesContent.h"
+#include "game/ui/GameWindow.h"
+#include "game/ui/MyButton.h"
+#include "game/ui/SceneUI.h"
+#include "game/ui/UiContent.h"
+#include "game/ui/VictoryWindow.h"
+#include "tests/support/EngineFixture.h"
+
+namespace horde::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The repository's loader scene, game scene, levels and level list, copied alone into a folder of this test
+// (the rest of content/ belongs to subsystems this test does not register) and loaded with the real loader.
+class ShippedContentTest : public EngineFixture {
+protected:
+    ShippedContentTest() {
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        ContentRegistry& registry = ContentRegistry::Instance();
+        RegisterEngineContent(registry);
+        RegisterFlowContent(registry);
+        RegisterUiContent(registry);
+        RegisterServicesContent(registry);
+        RegisterHordeContent(registry);
+        RegisterOppositionContent(registry);
+
+        dir = fs::path(::testing::TempDir()) /
+              ("horde_flow_content_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        const fs::path source = HORDE_DEFAULT_CONTENT_DIR;
+        for (const char* file :
+             {"build.json", "scenes/loader.json", "scenes/game.json", "levels/Level_1.json",
+              "levels/Level_2.json", "levels/Level_3.json", "settings/PrefabsContainer.json"}) {
+            fs::create_directories((dir / file).parent_path());
+            fs::copy_file(source / file, dir / file);
+        }
+    }
+    ~ShippedContentTest() override { fs::remove_all(dir); }
+
+    std::optional<ContentError> Load() { return ContentLoader::LoadAll(dir.string(), database); }
+
+    fs::path dir;
+    ContentDatabase database;
+};
+
+TEST_F(ShippedContentTest, TheGameStartsInTheLoaderAndPlaysTheShippedLevelsInOrder) {
+    const auto error = Load();
+    ASSERT_FALSE(error) << error->Line();
+    auto container = database.Record<PrefabsContainer>("PrefabsContainer");
+    ASSERT_TRUE(container);
+    ASSERT_EQ(container->Levels().size(), 3u);
+    EXPECT_EQ(container->Levels()[0]->name(), "Level_1");
+
+    database.ApplyBuildSettings();
+    SceneManager::LoadScene(0);
+    Frames(4);  // loader scene, then the game scene in its place, then the level's first update
+    ASSERT_NE(SceneManager::GetActiveScene(), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 1);
+    auto* ui = FindObjectOfType<SceneUI>();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->GameWindow(), nullptr);
+    EXPECT_TRUE(ui->GameWindow()->IsShown());
+    EXPECT_EQ(ui->GameWindow()->LevelText(), "LEVEL 1");
+
+    for (const char* expected : {"Level_1", "Level_2", "Level_3", "Level_1"}) {
+        SCOPED_TRACE(expected);
+        Level* level = FindObjectOfType<Level>();
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->name(), expected);
+        // The horde walks into the finish line; the physics step reports it.
+        Transform* unit = level->transform().Find("Unit");
+        Transform* end = level->transform().Find("LevelEnd");
+        ASSERT_TRUE(unit && end);
+        unit->SetPosition(end->position());
+        Seconds(0.3);
+        ASSERT_TRUE(ui->VictoryWindow()->IsShown());
+        ui->VictoryWindow()->ContinueButton()->ClickButton();
+        Seconds(0.3);
+    }
+    EXPECT_EQ(Statistics::PlayerLevel(), 5);
+    EXPECT_TRUE(Statistics::AllLevelsCompleted());
+}
+
+TEST_F(ShippedContentTest, AnEmptyLevelListIsRefusedWhenTheContentLoads) {
+    std::ofstream(dir / "settings/PrefabsContainer.json", std::ios::trunc)
+        << R"({"type": "PrefabsContainer", "isDebug": false, "levels": []})";
+    const auto error = Load();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->Line().find("PrefabsContainer.json"), std::string::npos) << error->Line();
+    EXPECT_NE(error->Line().find("expected at least one level"), std::string::npos) << error->Line();
+}
+
+}  // namespace
+}  // namespace horde::testing
