@@ -86,8 +86,9 @@ protected:
 };
 
 TEST_F(HeadlessRunTest, FreshRunStartsTheFirstLevelAndCountsTheSession) {
-    RunResult run = Play();
+    RunResult run = Play({"--analytics", (dir / "first.jsonl").string()});
     ASSERT_EQ(run.status, 0) << run.stderrText;
+    EXPECT_NE(ReadFile(dir / "first.jsonl").find("\"name\":\"session_first\""), std::string::npos);
     std::string log = ReadFile(dir / "log.txt");
     EXPECT_NE(log.find("Analytics - LevelStart: currentLevel: 1 levelName: 0 totalLevelsPlayed: 1 levelLoop: 1 "
                        "levelDiff: easy levelRandom: False"),
@@ -101,9 +102,12 @@ TEST_F(HeadlessRunTest, FreshRunStartsTheFirstLevelAndCountsTheSession) {
     EXPECT_TRUE(snapshot["windows"]["game"].get<bool>());
     EXPECT_EQ(snapshot["frame"], 180);
 
-    RunResult second = Play();
+    RunResult second = Play({"--analytics", (dir / "second.jsonl").string()});
     ASSERT_EQ(second.status, 0) << second.stderrText;
     EXPECT_EQ(StoredInt("Analytics_SessionCounter"), 2);
+    std::string secondCalls = ReadFile(dir / "second.jsonl");
+    EXPECT_EQ(secondCalls.find("session_first"), std::string::npos) << secondCalls;
+    EXPECT_NE(secondCalls.find("\"name\":\"session_start\""), std::string::npos);
 }
 
 TEST_F(HeadlessRunTest, SameSeedRepeatsTheRunExactly) {

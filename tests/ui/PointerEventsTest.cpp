@@ -7,7 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/IPointerEnterHandler.h"
 #include "engine/ui/Text.h"
-#include "tests/ui/AllocationCount.h"
+#include "bench/AllocationCounter.h"
 #include "tests/ui/UiFixture.h"
 
 namespace horde {
@@ -272,9 +272,9 @@ TEST_F(PointerEventsTest, HeldTouchSlidingOverButtonsAllocatesNothingOnceWarm) {
     screen.Press(0, {150, 150});
     Frames(1);
     for (int i = 0; i < 4; ++i) slide(i);
-    const size_t before = testing::AllocationCount();
+    const uint64_t before = bench::Allocations();
     for (int i = 0; i < 30; ++i) slide(i);
-    EXPECT_EQ(testing::AllocationCount() - before, 0u);
+    EXPECT_EQ(bench::Allocations() - before, 0u);
     ASSERT_NE(events.currentPointer(), nullptr);
     EXPECT_EQ(events.currentPointer()->pointerEnter->name(), "a");
 }
