@@ -18,8 +18,10 @@ std::optional<TouchSample> AutoPlayer::Step(const ScriptPlayer::Resolver& find) 
             _phase = Phase::TapUp;
             return std::nullopt;  // lift: the tap is a press and a release on the next frame
         case Phase::TapUp:
-            _phase = Phase::Idle;
-            break;
+            // Steer a while before looking for buttons again, so a button that stays on screen is not hammered.
+            _phase = Phase::Steering;
+            _steerFrames = 0;
+            return TouchSample{true, kCentreX, kCentreY};
         case Phase::Steering:
             if (++_steerFrames < kSteerFrames) return TouchSample{true, kCentreX, kCentreY + 150};
             _phase = Phase::Idle;
