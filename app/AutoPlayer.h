@@ -7,9 +7,9 @@
 
 namespace horde {
 
-// The bot of --autoplay: presses whatever button moves the game on (start, tap to play, continue, restart) and
-// otherwise steers the joystick straight ahead, toward the finish line. It plays through the touch screen only,
-// like a player.
+// The bot of --autoplay: presses whatever button moves the game on (start, tap to play, continue, restart)
+// and otherwise steers the joystick straight ahead, toward the finish line. It plays through the touch screen
+// only, like a player.
 class AutoPlayer {
 public:
     // One frame's finger, or nullopt for no finger down. `find` returns the screen centre of a named button

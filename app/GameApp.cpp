@@ -57,8 +57,8 @@ private:
     void Report(bool won, float progress, int kills) {
         ++_results;
         if (_print)
-            std::cout << "level result " << _results << ": " << (won ? "won" : "lost") << " progress " << progress
-                      << " kills " << kills << std::endl;
+            std::cout << "level result " << _results << ": " << (won ? "won" : "lost") << " progress "
+                      << progress << " kills " << kills << std::endl;
     }
     void Detach() {
         if (LevelManagerBase* m = _manager.Get()) {
@@ -118,7 +118,8 @@ int RunGame(RunOptions options) {
     if (options.analyticsPath && !PublisherSdk::SetOutputPath(*options.analyticsPath))
         return Fail("horde: --analytics: cannot write '" + *options.analyticsPath + "'");
     content.ApplyBuildSettings();
-    if (SceneManager::sceneCountInBuildSettings() == 0) return Fail(options.contentDir + ": build.json lists no scene");
+    if (SceneManager::sceneCountInBuildSettings() == 0)
+        return Fail(options.contentDir + ": build.json lists no scene");
 
     // The haptics layer logs every pulse it plays; the snapshot reports how many.
     int hapticsPlayed = 0;
@@ -131,12 +132,14 @@ int RunGame(RunOptions options) {
 
     std::optional<ScriptPlayer> script;
     if (commands) script.emplace(std::move(*commands), *options.scriptPath);
-    const std::string snapshotDir =
-        options.snapshotPath ? std::filesystem::path(*options.snapshotPath).parent_path().string() : std::string(".");
+    const std::string snapshotDir = options.snapshotPath
+                                        ? std::filesystem::path(*options.snapshotPath).parent_path().string()
+                                        : std::string(".");
     ScriptPlayer::Resolver resolver = ResolveTarget;
     ScriptPlayer::SnapshotWriter scriptSnapshot = [&](const std::string& name) {
-        WriteSnapshot((std::filesystem::path(snapshotDir.empty() ? "." : snapshotDir) / (name + ".json")).string(),
-                      hapticsPlayed);
+        WriteSnapshot(
+            (std::filesystem::path(snapshotDir.empty() ? "." : snapshotDir) / (name + ".json")).string(),
+            hapticsPlayed);
     };
 
     TouchScreen& touches = engine.Service<TouchScreen>();
@@ -192,7 +195,8 @@ int RunGame(RunOptions options) {
         watcher.Poll();
     }
 
-    if (options.snapshotPath && !WriteSnapshot(*options.snapshotPath, hapticsPlayed) && status == 0) status = 2;
+    if (options.snapshotPath && !WriteSnapshot(*options.snapshotPath, hapticsPlayed) && status == 0)
+        status = 2;
     if (!PlayerPrefs::Save()) Log::Error("the preference store could not be written at exit");
     return status;
 }

@@ -423,7 +423,8 @@ std::optional<TrackedTouch> TouchPhaseTracker::Update(const std::optional<TouchS
     }
     ScriptTouchPhase phase = ScriptTouchPhase::Began;
     if (_last)
-        phase = (_last->x == sample->x && _last->y == sample->y) ? ScriptTouchPhase::Stationary : ScriptTouchPhase::Moved;
+        phase = (_last->x == sample->x && _last->y == sample->y) ? ScriptTouchPhase::Stationary
+                                                                 : ScriptTouchPhase::Moved;
     _last = sample;
     return TrackedTouch{phase, sample->x, sample->y};
 }

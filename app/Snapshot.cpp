@@ -18,7 +18,9 @@ namespace horde {
 namespace {
 using nlohmann::json;
 
-json Vec(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
+json Vec(const Vec3& v) {
+    return json::array({v.x, v.y, v.z});
+}
 
 const char* LevelStateName(const Level& level) {
     if (level.HasEnded()) return level.HasWon() ? "won" : "lost";
@@ -40,7 +42,9 @@ json LevelJson() {
 json UnitJson() {
     Unit* unit = FindObjectOfType<Unit>();
     if (!unit) return nullptr;
-    return {{"members", 0}, {"slots_taken", 0}, {"anchor", Vec(unit->transform().position())},
+    return {{"members", 0},
+            {"slots_taken", 0},
+            {"anchor", Vec(unit->transform().position())},
             {"camera_distance", nullptr}};
 }
 

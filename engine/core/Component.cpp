@@ -7,13 +7,21 @@ namespace horde {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return _gameObject->transform(); }
+Transform& Component::transform() const {
+    return _gameObject->transform();
+}
 
-const std::string& Component::name() const { return _gameObject->name(); }
+const std::string& Component::name() const {
+    return _gameObject->name();
+}
 
-void Component::SetEnabled(bool value) { Engine::Current().world().SetEnabled(*this, value); }
+void Component::SetEnabled(bool value) {
+    Engine::Current().world().SetEnabled(*this, value);
+}
 
-bool Component::isActiveAndEnabled() const { return _enabledInHierarchy; }
+bool Component::isActiveAndEnabled() const {
+    return _enabledInHierarchy;
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     auto handle = routine.Release();
@@ -39,7 +47,8 @@ void Component::StopRoutine(RoutineHandle& handle) {
 void Component::StopAllRoutines() {
     Engine* e = Engine::TryCurrent();
     if (!e) return;
-    // Stopping may run nothing of the routines, but copy anyway: a stop can be requested from inside one of them.
+    // Stopping may run nothing of the routines, but copy anyway: a stop can be requested from inside one of
+    // them.
     std::vector<RoutineHandle> routines;
     routines.swap(_routines);
     for (RoutineHandle h : routines) e->scheduler().Stop(h);

@@ -24,9 +24,9 @@ enum ComponentHooks : uint8_t {
     kHookFixedUpdate = 1 << 3,
 };
 
-// Base of every scene component. Lifecycle: Awake (on creation), OnEnable (when enabled and the object is active),
-// Start (before the first Update), Update, LateUpdate, FixedUpdate (each physics step), trigger and collision
-// callbacks, OnDisable, OnDestroy. Deterministic order: execution-order key, then creation order.
+// Base of every scene component. Lifecycle: Awake (on creation), OnEnable (when enabled and the object is
+// active), Start (before the first Update), Update, LateUpdate, FixedUpdate (each physics step), trigger and
+// collision callbacks, OnDisable, OnDestroy. Deterministic order: execution-order key, then creation order.
 class Component : public Object {
 public:
     ~Component() override;
@@ -42,8 +42,9 @@ public:
     template <class T>
     T* GetComponent() const;
 
-    // Starts a routine on this component: its first segment runs now. Stopped with its handle, by StopAllRoutines,
-    // when this component is destroyed or its object deactivated (not when only this component is disabled).
+    // Starts a routine on this component: its first segment runs now. Stopped with its handle, by
+    // StopAllRoutines, when this component is destroyed or its object deactivated (not when only this
+    // component is disabled).
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle& handle);
     void StopAllRoutines();
@@ -104,16 +105,19 @@ uint8_t HooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) hooks |= kHookStart;
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) hooks |= kHookUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) hooks |= kHookLateUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) hooks |= kHookFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+        hooks |= kHookFixedUpdate;
     return hooks;
 }
 
 // Gives a component type its registered name: `HORDE_COMPONENT(Level)` inside the class body.
-#define HORDE_COMPONENT(TypeName_)                               \
-public:                                                          \
-    static constexpr const char* kTypeName = #TypeName_;         \
-    const char* TypeName() const override { return #TypeName_; } \
-                                                                 \
+#define HORDE_COMPONENT(TypeName_)                       \
+public:                                                  \
+    static constexpr const char* kTypeName = #TypeName_; \
+    const char* TypeName() const override {              \
+        return #TypeName_;                               \
+    }                                                    \
+                                                         \
 private:
 
 }  // namespace horde

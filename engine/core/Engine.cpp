@@ -95,27 +95,40 @@ void Engine::Step(double frameSeconds) {
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnFrameEnd();
 }
 
-// --- static accessors ----------------------------------------------------------------------------------------
+// --- static accessors
+// ----------------------------------------------------------------------------------------
 
 float Time::deltaTime() {
     const auto& c = Engine::Current().clock();
     return c.inFixedStep ? c.fixedDeltaTime : c.deltaTime;
 }
-float Time::smoothDeltaTime() { return Engine::Current().clock().smoothDeltaTime; }
-float Time::fixedDeltaTime() { return Engine::Current().clock().fixedDeltaTime; }
+float Time::smoothDeltaTime() {
+    return Engine::Current().clock().smoothDeltaTime;
+}
+float Time::fixedDeltaTime() {
+    return Engine::Current().clock().fixedDeltaTime;
+}
 double Time::time() {
     const auto& c = Engine::Current().clock();
     return c.inFixedStep ? c.fixedTime : c.time;
 }
-double Time::fixedTime() { return Engine::Current().clock().fixedTime; }
+double Time::fixedTime() {
+    return Engine::Current().clock().fixedTime;
+}
 uint64_t Time::frameCount() {
     Engine* e = Engine::TryCurrent();
     return e ? e->clock().frameCount : 0;
 }
-bool Time::inFixedTimeStep() { return Engine::Current().clock().inFixedStep; }
+bool Time::inFixedTimeStep() {
+    return Engine::Current().clock().inFixedStep;
+}
 
-int Application::targetFrameRate() { return Engine::Current().clock().targetFrameRate; }
-void Application::SetTargetFrameRate(int fps) { Engine::Current().clock().targetFrameRate = fps; }
+int Application::targetFrameRate() {
+    return Engine::Current().clock().targetFrameRate;
+}
+void Application::SetTargetFrameRate(int fps) {
+    Engine::Current().clock().targetFrameRate = fps;
+}
 
 void SceneManager::SetBuildScenes(std::vector<BuildScene> scenes) {
     Engine::Current().world().SetBuildScenes(std::move(scenes));
@@ -128,15 +141,21 @@ const BuildScene* SceneManager::GetBuildScene(int buildIndex) {
     if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= list.size()) return nullptr;
     return &list[static_cast<size_t>(buildIndex)];
 }
-void SceneManager::LoadScene(int buildIndex) { Engine::Current().world().RequestLoad(buildIndex); }
+void SceneManager::LoadScene(int buildIndex) {
+    Engine::Current().world().RequestLoad(buildIndex);
+}
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
     return Engine::Current().world().RequestLoadAsync(buildIndex, mode);
 }
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(int buildIndex) {
     return Engine::Current().world().RequestUnloadAsync(buildIndex);
 }
-Scene* SceneManager::GetActiveScene() { return Engine::Current().world().activeScene(); }
-size_t SceneManager::sceneCount() { return Engine::Current().world().scenes().size(); }
+Scene* SceneManager::GetActiveScene() {
+    return Engine::Current().world().activeScene();
+}
+size_t SceneManager::sceneCount() {
+    return Engine::Current().world().scenes().size();
+}
 Scene* SceneManager::GetSceneAt(size_t index) {
     const auto& scenes = Engine::Current().world().scenes();
     return index < scenes.size() ? scenes[index].get() : nullptr;
@@ -154,7 +173,9 @@ std::vector<void (*)()>& Resets() {
 }
 }  // namespace
 
-void ProcessState::AddReset(void (*reset)()) { Resets().push_back(reset); }
+void ProcessState::AddReset(void (*reset)()) {
+    Resets().push_back(reset);
+}
 void ProcessState::ResetAll() {
     for (auto* reset : Resets()) reset();
 }

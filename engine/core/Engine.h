@@ -32,8 +32,8 @@ public:
     virtual void OnFrameEnd() {}
 };
 
-// Runs the world one frame at a time on a clock it is given. Exactly one engine is current at a time; game code
-// reaches it through the static accessors (Time, SceneManager, Random::Global, ...).
+// Runs the world one frame at a time on a clock it is given. Exactly one engine is current at a time; game
+// code reaches it through the static accessors (Time, SceneManager, Random::Global, ...).
 class Engine {
 public:
     struct Options {
@@ -121,8 +121,8 @@ T* FindObjectOfType() {
     return all.empty() ? nullptr : all.front();
 }
 
-// Process-wide state of the game (static stores, shared instances, caches) registers a reset here, so that tests
-// and a fresh engine start from a clean slate. Each new Engine runs every reset.
+// Process-wide state of the game (static stores, shared instances, caches) registers a reset here, so that
+// tests and a fresh engine start from a clean slate. Each new Engine runs every reset.
 class ProcessState {
 public:
     static void AddReset(void (*reset)());
@@ -132,10 +132,10 @@ public:
 // Registers a reset function at static-initialisation time: HORDE_PROCESS_STATE_RESET(MyStore::Reset);
 #define HORDE_PROCESS_STATE_RESET_CONCAT2(a, b) a##b
 #define HORDE_PROCESS_STATE_RESET_CONCAT(a, b) HORDE_PROCESS_STATE_RESET_CONCAT2(a, b)
-#define HORDE_PROCESS_STATE_RESET(fn)                                                           \
-    static const bool HORDE_PROCESS_STATE_RESET_CONCAT(hordeReset_, __LINE__) = [] {            \
-        ::horde::ProcessState::AddReset(+[] { fn(); });                                         \
-        return true;                                                                            \
+#define HORDE_PROCESS_STATE_RESET(fn)                                                \
+    static const bool HORDE_PROCESS_STATE_RESET_CONCAT(hordeReset_, __LINE__) = [] { \
+        ::horde::ProcessState::AddReset(+[] { fn(); });                              \
+        return true;                                                                 \
     }()
 
 }  // namespace horde

@@ -12,8 +12,8 @@ namespace horde {
 // A multicast event. Subscribers are identified by (object, member function) or by the id Subscribe returns,
 // so the same pair can be removed again. Raising with no subscribers does nothing. A handler may subscribe or
 // unsubscribe anyone while the event is raised: removed handlers are not called for the rest of that raise,
-// handlers added during a raise are first called on the next one. Subscribers that are engine objects are skipped
-// once destroyed, so a forgotten unsubscribe cannot call into freed memory.
+// handlers added during a raise are first called on the next one. Subscribers that are engine objects are
+// skipped once destroyed, so a forgotten unsubscribe cannot call into freed memory.
 template <class... Args>
 class Event {
 public:
@@ -41,7 +41,8 @@ public:
         });
     }
 
-    // A free callable; keep the id to unsubscribe. `lifetime` (optional) ties the handler to an engine object.
+    // A free callable; keep the id to unsubscribe. `lifetime` (optional) ties the handler to an engine
+    // object.
     Id Subscribe(std::function<void(Args...)> callable, const Object* lifetime = nullptr) {
         Handler h;
         h.call = std::move(callable);

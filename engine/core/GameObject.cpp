@@ -18,7 +18,9 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return Engine::Current().world().CreateObject(std::move(name), parent);
 }
 
-void GameObject::SetActive(bool value) { _world->SetActive(*this, value); }
+void GameObject::SetActive(bool value) {
+    _world->SetActive(*this, value);
+}
 
 void GameObject::SetLayer(int layer) {
     assert(layer >= 0 && layer < 32 && "layers are 0..31");

@@ -13,10 +13,13 @@ namespace horde {
 
 namespace {
 struct LogState {
-    std::shared_ptr<spdlog::sinks::stderr_sink_mt> stderrSink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    std::shared_ptr<spdlog::sinks::stderr_sink_mt> stderrSink =
+        std::make_shared<spdlog::sinks::stderr_sink_mt>();
     std::shared_ptr<spdlog::sinks::basic_file_sink_mt> fileSink;
     std::unique_ptr<spdlog::logger> logger;
     std::map<int, Log::Listener> listeners;
+    std::vector<int> listenerScratch;  // reused, so logging allocates nothing once warm
+    bool dispatching = false;
     int nextListener = 0;
 
     LogState() {
@@ -40,9 +43,12 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -50,9 +56,12 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -60,14 +69,19 @@ const char* Log::LevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     s.logger->log(ToSpd(level), "[{}] [{}] {}", Time::frameCount(), LevelName(level), message);
-    // Listeners may remove themselves: walk a copy of the keys.
     if (s.listeners.empty()) return;
-    std::vector<int> ids;
+    // Listeners may remove themselves or log again: walk a copy of the ids (a fresh one when nested).
+    std::vector<int> nested;
+    std::vector<int>& ids = s.dispatching ? nested : s.listenerScratch;
+    ids.clear();
     for (const auto& [id, _] : s.listeners) ids.push_back(id);
+    const bool outer = !s.dispatching;
+    s.dispatching = true;
     for (int id : ids) {
         auto it = s.listeners.find(id);
         if (it != s.listeners.end()) it->second(level, message);
     }
+    if (outer) s.dispatching = false;
 }
 
 bool Log::OpenFile(const std::string& path) {
@@ -89,7 +103,9 @@ void Log::CloseFile() {
     s.Rebuild();
 }
 
-void Log::SetStderrLevel(LogLevel level) { State().stderrSink->set_level(ToSpd(level)); }
+void Log::SetStderrLevel(LogLevel level) {
+    State().stderrSink->set_level(ToSpd(level));
+}
 
 int Log::AddListener(Listener listener) {
     LogState& s = State();
@@ -98,6 +114,8 @@ int Log::AddListener(Listener listener) {
     return id;
 }
 
-void Log::RemoveListener(int id) { State().listeners.erase(id); }
+void Log::RemoveListener(int id) {
+    State().listeners.erase(id);
+}
 
 }  // namespace horde

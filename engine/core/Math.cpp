@@ -13,7 +13,8 @@ float Wrap360(float degrees) {
 
 Vec3 EulerAngles(const Quat& qIn) {
     Quat q = glm::normalize(qIn);
-    // Matrix of q; with R = Ry * Rx * Rz, m[2][1] (row 1, column 2 in glm's column-major indexing) is -sin(x).
+    // Matrix of q; with R = Ry * Rx * Rz, m[2][1] (row 1, column 2 in glm's column-major indexing) is
+    // -sin(x).
     glm::mat3 m = glm::mat3_cast(q);
     float sinX = -m[2][1];
     sinX = std::clamp(sinX, -1.0f, 1.0f);

@@ -7,7 +7,8 @@
 
 namespace horde {
 
-// Identifies an engine object across its life; the generation makes ids of destroyed objects unequal to any live one.
+// Identifies an engine object across its life; the generation makes ids of destroyed objects unequal to any
+// live one.
 struct ObjectId {
     uint32_t index = 0;  // 0 is never a live object
     uint32_t generation = 0;
@@ -37,7 +38,8 @@ private:
     ObjectId _id;
 };
 
-// A reference to an object that reads as empty once the object is destroyed. Copy it freely; it never dangles.
+// A reference to an object that reads as empty once the object is destroyed. Copy it freely; it never
+// dangles.
 template <class T>
 class Ref {
 public:
@@ -45,8 +47,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* object) : _id(object ? static_cast<const Object*>(object)->Id() : ObjectId{}), _ptr(object) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const { return (_id && Object::Resolve(_id) != nullptr) ? _ptr : nullptr; }
     T* operator->() const {

@@ -35,7 +35,8 @@ void CreateNodes(const Prefab::Node& node, Transform* parent, std::vector<GameOb
     nodes.push_back(&node);
     components.emplace_back();
     for (const auto& spec : node.components) components[index].push_back(spec.create(*object));
-    for (const auto& child : node.children) CreateNodes(child, &object->transform(), objects, components, nodes);
+    for (const auto& child : node.children)
+        CreateNodes(child, &object->transform(), objects, components, nodes);
 }
 }  // namespace
 
@@ -65,7 +66,8 @@ GameObject* Prefab::Instantiate(Transform* parent) const {
     return root;
 }
 
-GameObject* Prefab::Instantiate(Transform* parent, const Vec3& worldPosition, const Quat& worldRotation) const {
+GameObject* Prefab::Instantiate(Transform* parent, const Vec3& worldPosition,
+                                const Quat& worldRotation) const {
     GameObject* root = Instantiate(parent);
     if (root) {
         root->transform().SetPosition(worldPosition);

@@ -12,9 +12,10 @@ namespace horde {
 
 class PrefabInstance;
 
-// A template of an object tree. Every Instantiate builds a fresh copy; references inside the template resolve to
-// objects of that copy. Objects and components are created in the order they are listed, then configured, then
-// woken (Awake, OnEnable) in the same order, so a pool listed before its user is ready when the user wakes.
+// A template of an object tree. Every Instantiate builds a fresh copy; references inside the template resolve
+// to objects of that copy. Objects and components are created in the order they are listed, then configured,
+// then woken (Awake, OnEnable) in the same order, so a pool listed before its user is ready when the user
+// wakes.
 class Prefab {
 public:
     struct ComponentSpec {
@@ -60,7 +61,8 @@ class PrefabInstance {
 public:
     GameObject* ObjectAt(size_t node) const { return node < _objects.size() ? _objects[node] : nullptr; }
     Component* ComponentAt(size_t node, size_t index) const {
-        return node < _components.size() && index < _components[node].size() ? _components[node][index] : nullptr;
+        return node < _components.size() && index < _components[node].size() ? _components[node][index]
+                                                                             : nullptr;
     }
     GameObject* root() const { return _objects.empty() ? nullptr : _objects.front(); }
 

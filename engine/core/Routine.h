@@ -34,7 +34,9 @@ struct PromiseBase {
 class [[nodiscard]] Routine {
 public:
     struct promise_type : detail::PromiseBase {
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept;
         void return_void() {}
@@ -86,9 +88,10 @@ struct TaskState {
 };
 }  // namespace detail
 
-// An awaitable task: runs its first step inside the call, then once per awaited frame, whatever happens to the
-// objects it moves (nothing stops it but its own code or its cancellation token). A failure inside it ends it and is
-// held here, never thrown into the frame loop; awaiting a failed task rethrows in the awaiting coroutine.
+// An awaitable task: runs its first step inside the call, then once per awaited frame, whatever happens to
+// the objects it moves (nothing stops it but its own code or its cancellation token). A failure inside it
+// ends it and is held here, never thrown into the frame loop; awaiting a failed task rethrows in the awaiting
+// coroutine.
 class Task {
 public:
     struct promise_type : detail::PromiseBase {

@@ -53,7 +53,8 @@ private:
 enum class LoadSceneMode { Single, Additive };
 
 // Scene loading of the running engine. A load in place happens at the end of the current frame and destroys
-// every object that was not kept with DontDestroyOnLoad. Additive loads take a few frames and report progress.
+// every object that was not kept with DontDestroyOnLoad. Additive loads take a few frames and report
+// progress.
 class SceneManager {
 public:
     static void SetBuildScenes(std::vector<BuildScene> scenes);

@@ -17,12 +17,18 @@ bool SleeperLater(const auto& a, const auto& b) {
     return a.wake != b.wake ? a.wake > b.wake : a.order > b.order;
 }
 
-Scheduler& CurrentScheduler() { return Engine::Current().scheduler(); }
+Scheduler& CurrentScheduler() {
+    return Engine::Current().scheduler();
+}
 }  // namespace
 
-Scheduler::Scheduler() { _slots.push_back(Slot{}); }
+Scheduler::Scheduler() {
+    _slots.push_back(Slot{});
+}
 
-Scheduler::~Scheduler() { StopAll(); }
+Scheduler::~Scheduler() {
+    StopAll();
+}
 
 uint32_t Scheduler::Allocate(std::coroutine_handle<> handle, ObjectId owner) {
     uint32_t index;
@@ -106,15 +112,22 @@ bool Scheduler::IsRunning(RoutineHandle handle) const {
 }
 
 void Scheduler::SleepFor(uint32_t index, float seconds) {
-    _newSleepers.push_back({Time::time() + static_cast<double>(seconds), ++_order, index, _slots[index].generation});
+    _newSleepers.push_back(
+        {Time::time() + static_cast<double>(seconds), ++_order, index, _slots[index].generation});
 }
 
 void Scheduler::Park(uint32_t index, WakePoint point) {
     Parked p{index, _slots[index].generation};
     switch (point) {
-        case WakePoint::NextFrame: _nextFrame.push_back(p); break;
-        case WakePoint::FixedStep: _fixed.push_back(p); break;
-        case WakePoint::EndOfFrame: _endOfFrame.push_back(p); break;
+        case WakePoint::NextFrame:
+            _nextFrame.push_back(p);
+            break;
+        case WakePoint::FixedStep:
+            _fixed.push_back(p);
+            break;
+        case WakePoint::EndOfFrame:
+            _endOfFrame.push_back(p);
+            break;
     }
 }
 
@@ -127,7 +140,8 @@ void Scheduler::ResumeContinuation(detail::TaskState& state) {
     uint32_t index = state.continuationSlot;
     if (index == 0) return;
     state.continuationSlot = 0;
-    if (index < _slots.size() && _slots[index].used && _slots[index].generation == state.continuationGeneration)
+    if (index < _slots.size() && _slots[index].used &&
+        _slots[index].generation == state.continuationGeneration)
         Resume(index);
 }
 
@@ -164,15 +178,20 @@ void Scheduler::RunNextFrame() {
     _nextFrameReady.clear();
 }
 
-void Scheduler::RunFixedStep() { ResumeParked(_fixed, _fixedScratch); }
+void Scheduler::RunFixedStep() {
+    ResumeParked(_fixed, _fixedScratch);
+}
 
-void Scheduler::RunEndOfFrame() { ResumeParked(_endOfFrame, _endOfFrameScratch); }
+void Scheduler::RunEndOfFrame() {
+    ResumeParked(_endOfFrame, _endOfFrameScratch);
+}
 
 void Scheduler::AddInvoke(ObjectId owner, std::function<void()> call, double at) {
     Invocation inv{at, ++_order, owner, std::move(call)};
-    auto pos = std::upper_bound(_invokes.begin(), _invokes.end(), inv, [](const Invocation& a, const Invocation& b) {
-        return a.at != b.at ? a.at < b.at : a.order < b.order;
-    });
+    auto pos =
+        std::upper_bound(_invokes.begin(), _invokes.end(), inv, [](const Invocation& a, const Invocation& b) {
+            return a.at != b.at ? a.at < b.at : a.order < b.order;
+        });
     _invokes.insert(pos, std::move(inv));
 }
 
@@ -181,7 +200,8 @@ void Scheduler::CancelInvokes(ObjectId owner) {
 }
 
 bool Scheduler::HasInvokes(ObjectId owner) const {
-    return std::any_of(_invokes.begin(), _invokes.end(), [owner](const Invocation& inv) { return inv.owner == owner; });
+    return std::any_of(_invokes.begin(), _invokes.end(),
+                       [owner](const Invocation& inv) { return inv.owner == owner; });
 }
 
 void Scheduler::RunInvokes(double now) {
@@ -190,7 +210,8 @@ void Scheduler::RunInvokes(double now) {
     while (due < _invokes.size() && _invokes[due].at <= now + kTimeEpsilon) ++due;
     if (due == 0) return;
     _dueInvokes.clear();
-    std::move(_invokes.begin(), _invokes.begin() + static_cast<std::ptrdiff_t>(due), std::back_inserter(_dueInvokes));
+    std::move(_invokes.begin(), _invokes.begin() + static_cast<std::ptrdiff_t>(due),
+              std::back_inserter(_dueInvokes));
     _invokes.erase(_invokes.begin(), _invokes.begin() + static_cast<std::ptrdiff_t>(due));
     for (Invocation& inv : _dueInvokes)
         if (Object::IsAlive(inv.owner)) inv.call();
@@ -209,7 +230,8 @@ void Scheduler::StopAll() {
     _invokes.clear();
 }
 
-// --- coroutine glue -------------------------------------------------------------------------------------------
+// --- coroutine glue
+// -------------------------------------------------------------------------------------------
 
 bool RoutineHandle::IsRunning() const {
     Engine* e = Engine::TryCurrent();
@@ -251,10 +273,16 @@ void Task::promise_type::Finisher::await_suspend(std::coroutine_handle<promise_t
     s.ResumeContinuation(*state);
 }
 
-void Task::SetContinuation(uint32_t slot) const { CurrentScheduler().SetContinuation(*_state, slot); }
+void Task::SetContinuation(uint32_t slot) const {
+    CurrentScheduler().SetContinuation(*_state, slot);
+}
 
-void WaitForSeconds::Awaiter::SleepFor(uint32_t slot, float seconds) { CurrentScheduler().SleepFor(slot, seconds); }
+void WaitForSeconds::Awaiter::SleepFor(uint32_t slot, float seconds) {
+    CurrentScheduler().SleepFor(slot, seconds);
+}
 
-void ParkRoutineImpl(uint32_t slot, WakePoint point) { CurrentScheduler().Park(slot, point); }
+void ParkRoutineImpl(uint32_t slot, WakePoint point) {
+    CurrentScheduler().Park(slot, point);
+}
 
 }  // namespace horde

@@ -16,8 +16,8 @@ public:
     Scheduler();
     ~Scheduler();
 
-    // Takes a fresh routine (suspended at its start) without running it; RunFirst then runs its first segment.
-    // Two steps so the owner can record the handle before the routine's own code could stop it.
+    // Takes a fresh routine (suspended at its start) without running it; RunFirst then runs its first
+    // segment. Two steps so the owner can record the handle before the routine's own code could stop it.
     RoutineHandle Adopt(ObjectId owner, std::coroutine_handle<Routine::promise_type> handle);
     void RunFirst(RoutineHandle handle);
     // Adopts a task coroutine at its initial suspension and runs its first step.
@@ -86,7 +86,7 @@ private:
     size_t _live = 0;
     uint64_t _order = 0;
 
-    std::vector<Sleeper> _sleepers;  // min-heap on (wake, order)
+    std::vector<Sleeper> _sleepers;     // min-heap on (wake, order)
     std::vector<Sleeper> _newSleepers;  // join the heap at the next BeginFrame
     std::vector<Parked> _nextFrame, _nextFrameReady;
     std::vector<Parked> _fixed, _fixedScratch;

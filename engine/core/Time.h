@@ -23,7 +23,8 @@ public:
 
 class Application {
 public:
-    // Frames per second the window loop aims at; -1 means as fast as the display allows. Headless runs ignore it.
+    // Frames per second the window loop aims at; -1 means as fast as the display allows. Headless runs ignore
+    // it.
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
 };

@@ -62,7 +62,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
 }
 
-size_t Transform::childCount() const { return gameObject().children().size(); }
+size_t Transform::childCount() const {
+    return gameObject().children().size();
+}
 
 Transform* Transform::GetChild(size_t index) const {
     const auto& children = gameObject().children();

@@ -39,7 +39,9 @@ public:
     Mat4 localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
     Vec3 TransformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1)); }
-    Vec3 InverseTransformPoint(const Vec3& world) const { return Vec3(worldToLocalMatrix() * Vec4(world, 1)); }
+    Vec3 InverseTransformPoint(const Vec3& world) const {
+        return Vec3(worldToLocalMatrix() * Vec4(world, 1));
+    }
     Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
 
     Transform* parent() const;

@@ -18,7 +18,9 @@ World::World(Engine& engine) : _engine(engine) {
     _active = &NewScene("Untitled", -1);
 }
 
-World::~World() { DestroyAll(); }
+World::~World() {
+    DestroyAll();
+}
 
 Scene& World::NewScene(std::string name, int buildIndex) {
     _scenes.push_back(std::unique_ptr<Scene>(new Scene(std::move(name), buildIndex)));
@@ -62,7 +64,9 @@ Component* World::Attach(GameObject& object, std::unique_ptr<Component> componen
     return c;
 }
 
-void World::BeginBatch() { ++_batchDepth; }
+void World::BeginBatch() {
+    ++_batchDepth;
+}
 
 void World::EndBatch() {
     assert(_batchDepth > 0 && "EndBatch without BeginBatch");
@@ -353,9 +357,12 @@ void World::ProcessDestroys(double now) {
     _destroyScratch.clear();
 }
 
-// --- scenes ------------------------------------------------------------------------------------------------------
+// --- scenes
+// ------------------------------------------------------------------------------------------------------
 
-void World::RequestLoad(int buildIndex) { _requestedSingleLoad = buildIndex; }
+void World::RequestLoad(int buildIndex) {
+    _requestedSingleLoad = buildIndex;
+}
 
 std::shared_ptr<AsyncOperation> World::RequestLoadAsync(int buildIndex, LoadSceneMode mode) {
     auto op = std::make_shared<AsyncOperation>();

@@ -5,6 +5,8 @@
 
 namespace horde {
 
-void RegisterViewsContent(ContentRegistry& registry) { registry.AddComponent<LookAtCamera>(); }
+void RegisterViewsContent(ContentRegistry& registry) {
+    registry.AddComponent<LookAtCamera>();
+}
 
 }  // namespace horde

@@ -60,8 +60,9 @@ TEST(TouchPhaseTracker, ScriptedGesturesBecomeWholeTouches) {
     }
     std::vector<ScriptTouchPhase> expected = {ScriptTouchPhase::Began};
     expected.insert(expected.end(), 12, ScriptTouchPhase::Moved);
-    expected.insert(expected.end(), {ScriptTouchPhase::Ended, ScriptTouchPhase::Began, ScriptTouchPhase::Ended,
-                                     ScriptTouchPhase::Began, ScriptTouchPhase::Stationary, ScriptTouchPhase::Ended});
+    expected.insert(expected.end(),
+                    {ScriptTouchPhase::Ended, ScriptTouchPhase::Began, ScriptTouchPhase::Ended,
+                     ScriptTouchPhase::Began, ScriptTouchPhase::Stationary, ScriptTouchPhase::Ended});
     EXPECT_EQ(phases, expected);
     EXPECT_EQ(last, At(ScriptTouchPhase::Ended, 5, 5));
 }

@@ -152,7 +152,8 @@ TEST_F(LifecycleTest, TemplateCopiesWakeInListedOrderAfterReferencesAreSet) {
     root.name = "Level";
     Prefab::Node pool;
     pool.name = "Pool";
-    pool.components.push_back({"Recorder", [](GameObject& o) {
+    pool.components.push_back({"Recorder",
+                               [](GameObject& o) {
                                    auto* r = o.AddComponent<Recorder>();
                                    r->tag = "pool";
                                    return r;
@@ -160,10 +161,10 @@ TEST_F(LifecycleTest, TemplateCopiesWakeInListedOrderAfterReferencesAreSet) {
                                nullptr});
     Prefab::Node user;
     user.name = "User";
-    user.components.push_back({"Pointer", CreateComponent<Pointer>,
-                               [](Component& c, const PrefabInstance& inst) {
-                                   static_cast<Pointer&>(c).target = inst.ObjectAt(1);
-                               }});
+    user.components.push_back(
+        {"Pointer", CreateComponent<Pointer>, [](Component& c, const PrefabInstance& inst) {
+             static_cast<Pointer&>(c).target = inst.ObjectAt(1);
+         }});
     root.children = {pool, user};
     Prefab prefab(root);
 

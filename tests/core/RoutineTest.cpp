@@ -61,7 +61,8 @@ struct WaitCase {
 };
 
 TEST_F(RoutineTest, WaitResumesOnFirstFrameWithEnoughTimeNeverEarlier) {
-    const WaitCase cases[] = {{0.0f, 1}, {1.0f / 60.0f, 1}, {0.02f, 2}, {0.1f, 6}, {0.25f, 15}, {0.75f, 45}, {1.5f, 90}};
+    const WaitCase cases[] = {{0.0f, 1},   {1.0f / 60.0f, 1}, {0.02f, 2}, {0.1f, 6},
+                              {0.25f, 15}, {0.75f, 45},       {1.5f, 90}};
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(c.seconds);
         host->resumedAt.clear();
@@ -161,7 +162,8 @@ TEST_F(RoutineTest, InvokeCallsAfterDelayUnlessCancelledOrDestroyed) {
     EXPECT_EQ(fired, 1);
 }
 
-// --- tasks ------------------------------------------------------------------------------------------------------
+// --- tasks
+// ------------------------------------------------------------------------------------------------------
 
 Task CountFrames(int& counter, int frames, CancellationToken token) {
     for (int i = 0; i < frames; ++i) {

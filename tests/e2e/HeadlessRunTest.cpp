@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,9 +71,17 @@ protected:
     ~HeadlessRunTest() override { fs::remove_all(dir); }
 
     RunResult Play(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"--headless", "--seed", "1", "--seconds", "3",
-                                      "--prefs", (dir / "prefs.sqlite3").string(), "--log", (dir / "log.txt").string(),
-                                      "--snapshot", (dir / "snapshot.json").string()};
+        std::vector<std::string> args{"--headless",
+                                      "--seed",
+                                      "1",
+                                      "--seconds",
+                                      "3",
+                                      "--prefs",
+                                      (dir / "prefs.sqlite3").string(),
+                                      "--log",
+                                      (dir / "log.txt").string(),
+                                      "--snapshot",
+                                      (dir / "snapshot.json").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunHorde(args, dir);
     }
@@ -90,9 +98,10 @@ TEST_F(HeadlessRunTest, FreshRunStartsTheFirstLevelAndCountsTheSession) {
     ASSERT_EQ(run.status, 0) << run.stderrText;
     EXPECT_NE(ReadFile(dir / "first.jsonl").find("\"name\":\"session_first\""), std::string::npos);
     std::string log = ReadFile(dir / "log.txt");
-    EXPECT_NE(log.find("Analytics - LevelStart: currentLevel: 1 levelName: 0 totalLevelsPlayed: 1 levelLoop: 1 "
-                       "levelDiff: easy levelRandom: False"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("Analytics - LevelStart: currentLevel: 1 levelName: 0 totalLevelsPlayed: 1 levelLoop: 1 "
+                 "levelDiff: easy levelRandom: False"),
+        std::string::npos)
         << log;
     EXPECT_EQ(StoredInt("Analytics_SessionCounter"), 1);
     auto snapshot = nlohmann::json::parse(ReadFile(dir / "snapshot.json"));
@@ -124,23 +133,38 @@ TEST_F(HeadlessRunTest, BadInputsExitWithTwoAndOneLine) {
     fs::create_directories(dir / "badcontent");
     std::ofstream(dir / "badcontent" / "build.json") << "{ not json";
     std::ofstream(dir / "bad.script") << "wait 1\nfly 3\n";
+    // No merge phase yet, so there is no buy button on screen: a run-time script error naming the line.
+    std::ofstream(dir / "offscreen.script") << "wait 0.5\ntap button:buy\n";
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        std::string expected;  // part of the one stderr line
+        std::string expected;        // part of the one stderr line
+        bool startsPlaying = false;  // the engine log shares stderr: the error is then its last line
     };
     const std::vector<Case> cases = {
         {"unknown flag", {"--headless", "--warp"}, "--warp"},
         {"bad number", {"--headless", "--frames", "abc"}, "--frames"},
-        {"bad content", {"--headless", "--frames", "1", "--content", (dir / "badcontent").string()}, "build.json"},
+        {"bad content",
+         {"--headless", "--frames", "1", "--content", (dir / "badcontent").string()},
+         "build.json"},
         {"bad script", {"--headless", "--script", (dir / "bad.script").string()}, "bad.script:2"},
+        {"target not on screen",
+         {"--headless", "--prefs", (dir / "p.sqlite3").string(), "--script",
+          (dir / "offscreen.script").string()},
+         "offscreen.script:2: button:buy",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunResult r = RunHorde(c.args, dir);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.stderrText.find(c.expected), std::string::npos) << r.stderrText;
-        EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+        if (c.startsPlaying) {
+            std::string last = r.stderrText.substr(r.stderrText.rfind('\n', r.stderrText.size() - 2) + 1);
+            EXPECT_NE(last.find(c.expected), std::string::npos) << r.stderrText;
+        } else {
+            EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+        }
     }
 }
 

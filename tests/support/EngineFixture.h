@@ -18,7 +18,9 @@ protected:
 
     void Frames(int n = 1) { engine->StepFrames(n); }
     void Seconds(double s) { engine->StepSeconds(s); }
-    GameObject* Make(const char* name, Transform* parent = nullptr) { return GameObject::Create(name, parent); }
+    GameObject* Make(const char* name, Transform* parent = nullptr) {
+        return GameObject::Create(name, parent);
+    }
 
     std::unique_ptr<Engine> engine;
 };

@@ -22,12 +22,15 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<std::string>& lines() const { return _lines; }
-    bool Contains(std::string_view line) const { return std::find(_lines.begin(), _lines.end(), line) != _lines.end(); }
+    bool Contains(std::string_view line) const {
+        return std::find(_lines.begin(), _lines.end(), line) != _lines.end();
+    }
     size_t Count(std::string_view line) const {
         return static_cast<size_t>(std::count(_lines.begin(), _lines.end(), line));
     }
     bool ContainsPrefix(std::string_view prefix) const {
-        return std::any_of(_lines.begin(), _lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+        return std::any_of(_lines.begin(), _lines.end(),
+                           [&](const std::string& l) { return l.starts_with(prefix); });
     }
     size_t CountLevel(LogLevel level) const {
         return static_cast<size_t>(std::count(_levels.begin(), _levels.end(), level));

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/IPointerEnterHandler.h"
 #include "engine/ui/Text.h"
-#include "bench/AllocationCounter.h"
 #include "tests/ui/UiFixture.h"
 
 namespace horde {
