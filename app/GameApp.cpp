@@ -101,6 +101,8 @@ int RunGame(RunOptions options) {
     }
     if (options.logPath && !Log::OpenFile(*options.logPath))
         return Fail("horde: --log: cannot write '" + *options.logPath + "'");
+    // Screenshots need the window layer, which this build does not have.
+    if (options.screenshotPath) Log::Warning("--screenshot: no window to capture; no picture is written");
 
     std::optional<std::vector<ScriptCommand>> commands;
     if (options.scriptPath) {

@@ -50,6 +50,23 @@ public:
     }
 };
 
+// Records where in the frame its routines resume, relative to its own FixedUpdate and LateUpdate.
+class PhaseProbe : public Component {
+    HORDE_COMPONENT(PhaseProbe)
+public:
+    std::vector<std::string> log;
+    void FixedUpdate() override { log.push_back("FixedUpdate"); }
+    void LateUpdate() override { log.push_back("LateUpdate"); }
+    Routine AfterStep() {
+        co_await WaitForFixedUpdate{};
+        log.push_back("after step");
+    }
+    Routine AtEndOfFrame() {
+        co_await WaitForEndOfFrame{};
+        log.push_back("end of frame");
+    }
+};
+
 class RoutineTest : public testing::EngineFixture {
 protected:
     Host* host = Make("host")->AddComponent<Host>();
@@ -87,6 +104,18 @@ TEST_F(RoutineTest, NextFrameResumesOncePerFrameStartingNextFrame) {
     uint64_t f = Time::frameCount();
     Frames(3);
     EXPECT_EQ(host->resumedAt, (std::vector<uint64_t>{f + 1, f + 2, f + 3}));
+}
+
+TEST_F(RoutineTest, PhysicsStepAndEndOfFrameWaitsResumeAtTheirPointsOfTheFrame) {
+    auto* probe = Make("probe")->AddComponent<PhaseProbe>();
+    Frames(2);  // started, and at least one physics step behind us
+    probe->log.clear();
+    probe->StartRoutine(probe->AtEndOfFrame());
+    probe->StartRoutine(probe->AfterStep());
+    Frames(1);
+    // Frame 3 (t = 0.05 s) holds the physics step due at 0.04 s: the step's waiters resume right after it, the
+    // end-of-frame waiters after LateUpdate.
+    EXPECT_EQ(probe->log, (std::vector<std::string>{"FixedUpdate", "after step", "LateUpdate", "end of frame"}));
 }
 
 TEST_F(RoutineTest, DeactivationStopsRoutinesButDisablingTheComponentDoesNot) {
