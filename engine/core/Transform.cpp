@@ -105,3 +105,11 @@ int Transform::GetSiblingIndex() const {
 }
 
 }  // namespace horde
+
+namespace horde {
+
+void Transform::SetSiblingIndex(int index) {
+    Engine::Current().world().SetSiblingIndex(gameObject(), index);
+}
+
+}  // namespace horde

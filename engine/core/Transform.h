@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -53,6 +55,10 @@ public:
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& ancestor) const;
     int GetSiblingIndex() const;
+    // Moves this object among its siblings (interface draw order follows it); the index is clamped.
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(std::numeric_limits<int>::max()); }
 
 private:
     Vec3 _localPosition{0};

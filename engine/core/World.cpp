@@ -173,6 +173,17 @@ void World::SetParent(GameObject& object, GameObject* parent) {
     RefreshHierarchy(object, parent ? parent->_activeInHierarchy : true);
 }
 
+void World::SetSiblingIndex(GameObject& object, int index) {
+    auto& siblings = SiblingsOf(object);
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
+    if (it == siblings.end()) return;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    siblings.erase(it);
+    size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(siblings.size())));
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), std::move(owned));
+}
+
 void World::MarkForDestroy(Object& object, float delay) {
     if (auto* go = dynamic_cast<GameObject*>(&object)) go->_markedForDestroy = true;
     _destroyQueue.push_back({object.Id(), Time::time() + static_cast<double>(std::max(0.0f, delay))});

@@ -29,6 +29,7 @@ public:
     void SetActive(GameObject& object, bool value);
     void SetEnabled(Component& component, bool value);
     void SetParent(GameObject& object, GameObject* parent);
+    void SetSiblingIndex(GameObject& object, int index);
 
     void MarkForDestroy(Object& object, float delay);
     void DestroyNow(GameObject& object);

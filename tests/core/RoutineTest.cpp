@@ -113,9 +113,10 @@ TEST_F(RoutineTest, PhysicsStepAndEndOfFrameWaitsResumeAtTheirPointsOfTheFrame) 
     probe->StartRoutine(probe->AtEndOfFrame());
     probe->StartRoutine(probe->AfterStep());
     Frames(1);
-    // Frame 3 (t = 0.05 s) holds the physics step due at 0.04 s: the step's waiters resume right after it, the
-    // end-of-frame waiters after LateUpdate.
-    EXPECT_EQ(probe->log, (std::vector<std::string>{"FixedUpdate", "after step", "LateUpdate", "end of frame"}));
+    // Frame 3 (t = 0.05 s) holds the physics step due at 0.04 s: the step's waiters resume right after it,
+    // the end-of-frame waiters after LateUpdate.
+    EXPECT_EQ(probe->log,
+              (std::vector<std::string>{"FixedUpdate", "after step", "LateUpdate", "end of frame"}));
 }
 
 TEST_F(RoutineTest, DeactivationStopsRoutinesButDisablingTheComponentDoesNot) {

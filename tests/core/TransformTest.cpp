@@ -75,5 +75,19 @@ TEST_F(TransformTest, FindWalksNamePaths) {
     EXPECT_EQ(root.Find("a/x"), nullptr);
 }
 
+TEST_F(TransformTest, SiblingIndexMovesAmongSiblingsAndClamps) {
+    Transform& root = Make("root")->transform();
+    Transform& a = Make("a", &root)->transform();
+    Transform& b = Make("b", &root)->transform();
+    Transform& c = Make("c", &root)->transform();
+    a.SetAsLastSibling();
+    EXPECT_EQ(root.GetChild(0), &b);
+    EXPECT_EQ(root.GetChild(2), &a);
+    c.SetSiblingIndex(-5);
+    EXPECT_EQ(root.GetChild(0), &c);
+    EXPECT_EQ(c.GetSiblingIndex(), 0);
+    EXPECT_EQ(a.GetSiblingIndex(), 2);
+}
+
 }  // namespace
 }  // namespace horde
