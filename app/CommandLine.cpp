@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/ArgumentText.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -22,32 +24,9 @@ namespace horde {
 namespace {
 
 constexpr int kBadArguments = 2;
-// Longest piece of a bad argument quoted back; the rest is cut so the error stays one readable line.
-constexpr std::size_t kMaxQuoted = 60;
-
-// Quotes an argument for an error line: control bytes become '?', so nothing typed can break the line or
-// drive the terminal.
-std::string Quote(std::string_view text) {
-    std::string out = "'";
-    for (std::size_t i = 0; i < text.size() && i < kMaxQuoted; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-    }
-    if (text.size() > kMaxQuoted) out += "...";
-    out += "'";
-    return out;
-}
 
 CommandLineError Bad(std::string line) {
     return CommandLineError{"horde: " + std::move(line), kBadArguments};
-}
-
-std::optional<std::uint64_t> ParseWhole(std::string_view text) {
-    std::uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end) return std::nullopt;
-    return value;
 }
 
 bool AllDigits(std::string_view text) {
@@ -55,15 +34,6 @@ bool AllDigits(std::string_view text) {
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
-}
-
-std::optional<double> ParseSeconds(std::string_view text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value) || value < 0)
-        return std::nullopt;
-    return value == 0 ? 0.0 : value;  // "-0" is zero, not a negative time
 }
 
 // A flag that takes a value. Values are collected as given so that each flag can say in its own words what it
@@ -199,8 +169,9 @@ std::variant<RunOptions, CommandLineError> ParseCommandLine(int argc, const char
     const std::vector<std::string> extras = app.remaining();
     if (!extras.empty()) {
         const std::string& first = extras.front();
-        if (!first.empty() && first[0] == '-') return Bad("unknown option " + Quote(first) + " (see --help)");
-        return Bad("unexpected argument " + Quote(first) + " (see --help)");
+        if (!first.empty() && first[0] == '-')
+            return Bad("unknown option " + QuoteForError(first) + " (see --help)");
+        return Bad("unexpected argument " + QuoteForError(first) + " (see --help)");
     }
 
     RunOptions options;
@@ -218,20 +189,21 @@ std::variant<RunOptions, CommandLineError> ParseCommandLine(int argc, const char
                 // CLI11 hands the next argument over as the value, so "--log --headless" would log to a file
                 // named "--headless".
                 if (IsOurFlag(value, flags))
-                    return Bad(dashed + ": " + Expected(flag.kind) + ", got the option " + Quote(value));
+                    return Bad(dashed + ": " + Expected(flag.kind) + ", got the option " +
+                               QuoteForError(value));
                 break;
             case ValueKind::Whole:
-                if (!ParseWhole(value)) {
+                if (!ParseWhole<std::uint64_t>(value)) {
                     if (AllDigits(value))
                         return Bad(dashed + ": expected a whole number from 0 to " +
                                    std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", got " +
-                                   Quote(value));
-                    return Bad(dashed + ": " + Expected(flag.kind) + ", got " + Quote(value));
+                                   QuoteForError(value));
+                    return Bad(dashed + ": " + Expected(flag.kind) + ", got " + QuoteForError(value));
                 }
                 break;
             case ValueKind::Seconds:
                 if (!ParseSeconds(value))
-                    return Bad(dashed + ": " + Expected(flag.kind) + ", got " + Quote(value));
+                    return Bad(dashed + ": " + Expected(flag.kind) + ", got " + QuoteForError(value));
                 break;
         }
     }
@@ -244,7 +216,7 @@ std::variant<RunOptions, CommandLineError> ParseCommandLine(int argc, const char
     auto whole = [&](std::string_view name) -> std::optional<std::uint64_t> {
         const ValueFlag& flag = flags.Value(name);
         if (flag.values.empty()) return std::nullopt;
-        return ParseWhole(flag.values.front());
+        return ParseWhole<std::uint64_t>(flag.values.front());
     };
 
     options.prefsPath = path("prefs").value_or(DefaultPrefsPath());
@@ -264,7 +236,7 @@ std::variant<RunOptions, CommandLineError> ParseCommandLine(int argc, const char
         constexpr auto kMaxLevels = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
         if (*levels > kMaxLevels)
             return Bad("--levels: expected a whole number from 0 to " + std::to_string(kMaxLevels) +
-                       ", got " + Quote(flags.Value("levels").values.front()));
+                       ", got " + QuoteForError(flags.Value("levels").values.front()));
         options.levels = static_cast<int>(*levels);
     }
     options.frames = whole("frames");

@@ -1,5 +1,7 @@
 #include "app/ScenarioScript.h"
 
+#include "app/ArgumentText.h"
+
 #include <algorithm>
 #include <cassert>
 #include <charconv>
@@ -13,44 +15,7 @@ namespace {
 
 constexpr float kScreenWidth = 1080.0f;   // design pixels
 constexpr float kScreenHeight = 1920.0f;  // design pixels
-constexpr std::size_t kMaxQuoted = 60;
 constexpr std::size_t kMaxSnapshotName = 100;
-
-// Quotes script text for an error line: control bytes become '?', so a stray byte cannot break the line or
-// drive the terminal.
-std::string Quote(std::string_view text) {
-    std::string out = "'";
-    for (std::size_t i = 0; i < text.size() && i < kMaxQuoted; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-    }
-    if (text.size() > kMaxQuoted) out += "...";
-    out += "'";
-    return out;
-}
-
-std::optional<double> ParseNumber(std::string_view text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value)) return std::nullopt;
-    return value == 0 ? 0.0 : value;  // "-0" reads as zero
-}
-
-std::optional<double> ParseSeconds(std::string_view text) {
-    auto value = ParseNumber(text);
-    if (!value || *value < 0) return std::nullopt;
-    return value;
-}
-
-template <class Int>
-std::optional<Int> ParseWhole(std::string_view text) {
-    Int value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end || value < 0) return std::nullopt;
-    return value;
-}
 
 bool IsSnapshotName(std::string_view name) {
     if (name.empty() || name.size() > kMaxSnapshotName || name.front() == '.') return false;
@@ -125,13 +90,13 @@ private:
         if (verb == "wait") {
             if (t.size() != 2) return usage("wait SECONDS");
             auto seconds = ParseSeconds(t[1]);
-            if (!seconds) return Fail("wait: expected seconds >= 0, got " + Quote(t[1]));
+            if (!seconds) return Fail("wait: expected seconds >= 0, got " + QuoteForError(t[1]));
             return push(ScriptWait{*seconds});
         }
         if (verb == "frames") {
             if (t.size() != 2) return usage("frames COUNT");
             auto count = ParseWhole<std::uint64_t>(t[1]);
-            if (!count) return Fail("frames: expected a whole number >= 0, got " + Quote(t[1]));
+            if (!count) return Fail("frames: expected a whole number >= 0, got " + QuoteForError(t[1]));
             return push(ScriptFrames{*count});
         }
         if (verb == "tap") {
@@ -153,17 +118,17 @@ private:
             if (t.size() != 4) return usage("steer X Y SECONDS");
             if (auto error = FingerUp(verb)) return error;
             auto x = ParseNumber(t[1]);
-            if (!x) return Fail("steer: expected a direction x (a number), got " + Quote(t[1]));
+            if (!x) return Fail("steer: expected a direction x (a number), got " + QuoteForError(t[1]));
             auto y = ParseNumber(t[2]);
-            if (!y) return Fail("steer: expected a direction y (a number), got " + Quote(t[2]));
+            if (!y) return Fail("steer: expected a direction y (a number), got " + QuoteForError(t[2]));
             const auto fx = static_cast<float>(*x);
             const auto fy = static_cast<float>(*y);
             // Rounds to zero as a float too (1e-300), or overflows its length: no direction to normalise.
             if (!std::isfinite(std::hypot(fx, fy)) || std::hypot(fx, fy) == 0.0f)
-                return Fail("steer: expected a direction other than 0 0, got " + Quote(t[1]) + " " +
-                            Quote(t[2]));
+                return Fail("steer: expected a direction other than 0 0, got " + QuoteForError(t[1]) + " " +
+                            QuoteForError(t[2]));
             auto seconds = ParseSeconds(t[3]);
-            if (!seconds) return Fail("steer: expected seconds >= 0 to hold, got " + Quote(t[3]));
+            if (!seconds) return Fail("steer: expected seconds >= 0 to hold, got " + QuoteForError(t[3]));
             return push(ScriptSteer{fx, fy, *seconds});
         }
         if (verb == "down" || verb == "move") {
@@ -174,10 +139,12 @@ private:
             if (verb == "move" && !_downLine) return Fail("move: expected a finger down first (down X Y)");
             auto x = ParseNumber(t[1]);
             if (!x || *x > kScreenWidth || *x < 0)
-                return Fail(std::string(verb) + ": expected x from 0 to 1080 (pixels), got " + Quote(t[1]));
+                return Fail(std::string(verb) + ": expected x from 0 to 1080 (pixels), got " +
+                            QuoteForError(t[1]));
             auto y = ParseNumber(t[2]);
             if (!y || *y > kScreenHeight || *y < 0)
-                return Fail(std::string(verb) + ": expected y from 0 to 1920 (pixels), got " + Quote(t[2]));
+                return Fail(std::string(verb) + ": expected y from 0 to 1920 (pixels), got " +
+                            QuoteForError(t[2]));
             if (verb == "down") {
                 _downLine = _line;
                 return push(ScriptDown{static_cast<float>(*x), static_cast<float>(*y)});
@@ -198,11 +165,11 @@ private:
                     "snapshot: expected a name of letters, digits, '_', '-' and '.' (not first), at most 100 "
                     "long, "
                     "got " +
-                    Quote(t[1]));
+                    QuoteForError(t[1]));
             return push(ScriptSnapshot{std::string(t[1])});
         }
         return Fail("expected a command (wait, frames, tap, drag, steer, down, move, up, snapshot), got " +
-                    Quote(verb));
+                    QuoteForError(verb));
     }
 
     std::optional<std::string> FingerUp(std::string_view verb) const {
@@ -218,7 +185,7 @@ private:
             const std::string_view name = text.substr(7);
             const auto& names = ScriptButtonNames();
             if (std::find(names.begin(), names.end(), name) == names.end())
-                return Fail(context + "expected a button (" + ButtonList() + "), got " + Quote(text));
+                return Fail(context + "expected a button (" + ButtonList() + "), got " + QuoteForError(text));
             target.kind = ScriptTarget::Kind::Button;
             target.button = std::string(name);
             return std::nullopt;
@@ -226,12 +193,13 @@ private:
         if (text.substr(0, 5) == "cell:") {
             auto cell = ParseWhole<int>(text.substr(5));
             if (!cell)
-                return Fail(context + "expected cell:N with N a whole number >= 0, got " + Quote(text));
+                return Fail(context + "expected cell:N with N a whole number >= 0, got " +
+                            QuoteForError(text));
             target.kind = ScriptTarget::Kind::Cell;
             target.cell = *cell;
             return std::nullopt;
         }
-        return Fail(context + "expected a target button:NAME or cell:N, got " + Quote(text));
+        return Fail(context + "expected a target button:NAME or cell:N, got " + QuoteForError(text));
     }
 
     std::string_view _path;
