@@ -1,28 +1,12 @@
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/nav/NavMeshBuildInput.h"
+#include "engine/nav/NavMeshBakeBox.h"
 
 namespace horde {
 
-// Walkable ground for the mesh bake: a box on its object (centre and size in the object's local space, as a
-// box collider), whose top face is walked on. Read when the level bakes (NavMesh::BuildFromScene); moving it
-// later changes nothing until the next bake.
-class NavMeshGround : public Component {
+// Walkable ground for the mesh bake: the top face of its box is walked on.
+class NavMeshGround : public NavMeshBakeBox {
     HORDE_COMPONENT(NavMeshGround)
-public:
-    Vec3 center() const { return _center; }
-    void SetCenter(const Vec3& local) { _center = local; }
-    Vec3 size() const { return _size; }
-    void SetSize(const Vec3& local) { _size = local; }
-
-    // The box in world space (the object's scale multiplies the size).
-    NavMeshBox WorldBox() const;
-
-private:
-    Vec3 _center{0.0f};
-    Vec3 _size{1.0f};
 };
 
 }  // namespace horde

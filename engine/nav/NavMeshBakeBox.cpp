@@ -1,10 +1,10 @@
-#include "engine/nav/NavMeshGround.h"
+#include "engine/nav/NavMeshBakeBox.h"
 
 #include "engine/core/Transform.h"
 
 namespace horde {
 
-NavMeshBox NavMeshGround::WorldBox() const {
+NavMeshBox NavMeshBakeBox::WorldBox() const {
     const Transform& t = transform();
     return NavMeshBox{t.TransformPoint(_center), _size * glm::abs(t.lossyScale()), t.rotation()};
 }
