@@ -278,6 +278,21 @@ float TweenManager::EasedProgress(const Slot& s, float t) const {
     return Easing::Evaluate(s.ease, t);
 }
 
+bool TweenManager::FinishGoto(uint32_t index, bool done, bool silent) {
+    Slot& s = SlotAt(index);
+    if (!silent) {
+        Fire(index, &Slot::onUpdate);
+        if (s.killed) return true;
+    }
+    if (done && !s.completed) {
+        s.completed = true;
+        if (!silent) Fire(index, &Slot::onComplete);
+    } else if (!done) {
+        s.completed = false;
+    }
+    return true;
+}
+
 bool TweenManager::Goto(uint32_t index, double position, bool silent) {
     return SlotAt(index).isSequence ? GotoSequence(index, position, silent)
                                     : GotoTweener(index, position, silent);
@@ -317,18 +332,7 @@ bool TweenManager::GotoTweener(uint32_t index, double position, bool silent) {
     }
     if (s.driver) s.driver->Apply(EasedProgress(s, static_cast<float>(t)));
 
-    if (!silent) {
-        Fire(index, &Slot::onUpdate);
-        if (s.killed) return true;
-    }
-    const bool done = position >= full;
-    if (done && !s.completed) {
-        s.completed = true;
-        if (!silent) Fire(index, &Slot::onComplete);
-    } else if (!done) {
-        s.completed = false;
-    }
-    return true;
+    return FinishGoto(index, position >= full, silent);
 }
 
 bool TweenManager::GotoSequence(uint32_t index, double position, bool silent) {
@@ -393,18 +397,7 @@ bool TweenManager::GotoSequence(uint32_t index, double position, bool silent) {
     if (s.killed) return true;
     s.position = position;
 
-    if (!silent) {
-        Fire(index, &Slot::onUpdate);
-        if (s.killed) return true;
-    }
-    const bool done = position >= full;
-    if (done && !s.completed) {
-        s.completed = true;
-        if (!silent) Fire(index, &Slot::onComplete);
-    } else if (!done) {
-        s.completed = false;
-    }
-    return true;
+    return FinishGoto(index, position >= full, silent);
 }
 
 bool TweenManager::RunTimeline(uint32_t index, double from, double to, bool includeFrom, int64_t cycle,

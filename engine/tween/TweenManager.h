@@ -112,6 +112,8 @@ private:
     bool Goto(uint32_t index, double position, bool silent);
     bool GotoTweener(uint32_t index, double position, bool silent);
     bool GotoSequence(uint32_t index, double position, bool silent);
+    // The end of a Goto: onUpdate, then onComplete on the step that reaches the end (again after a rewind).
+    bool FinishGoto(uint32_t index, bool done, bool silent);
     bool RunTimeline(uint32_t index, double from, double to, bool includeFrom, int64_t cycle, bool silent);
     bool Rewind(uint32_t index);
     void Fire(uint32_t index, std::function<void()> Slot::*callback);
