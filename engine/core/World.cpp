@@ -320,10 +320,9 @@ void World::RunStart() {
         _pendingStart.clear();
         std::stable_sort(_startBatch.begin(), _startBatch.end(), BehaviourBefore);
         // Ids again, not pointers: a Start may destroy a component later in the batch.
-        std::vector<ObjectId> ids;
-        ids.reserve(_startBatch.size());
-        for (Component* c : _startBatch) ids.push_back(c->Id());
-        for (ObjectId id : ids) {
+        _startIds.clear();
+        for (Component* c : _startBatch) _startIds.push_back(c->Id());
+        for (ObjectId id : _startIds) {
             auto* c = static_cast<Component*>(Object::Resolve(id));
             if (!c) continue;
             c->_pendingStart = false;

@@ -104,6 +104,7 @@ private:
     size_t _holes = 0;
     std::vector<ObjectId> _pendingStart;
     std::vector<Component*> _startBatch;
+    std::vector<ObjectId> _startIds;
 
     int _batchDepth = 0;
     std::vector<ObjectId> _batchWake;
