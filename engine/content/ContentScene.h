@@ -10,13 +10,13 @@ namespace horde {
 // and references may cross from one root's tree to another's.
 class ContentScene {
 public:
-    explicit ContentScene(std::vector<ParsedNode> roots) : _roots(std::move(roots)) {}
+    explicit ContentScene(const std::vector<ParsedNode>& roots);
 
     // Creates the objects at the root of the scene being populated; everything wakes together once all exist.
     void Populate() const;
 
 private:
-    std::vector<ParsedNode> _roots;
+    std::vector<Prefab::Node> _roots;
 };
 
 }  // namespace horde

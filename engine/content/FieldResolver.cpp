@@ -7,7 +7,6 @@ namespace horde {
 GameObject* FieldResolver::ObjectAt(size_t node) const {
     size_t index = _base + node;
     if (_instance) return _instance->ObjectAt(index);
-    if (_objects && index < _objects->size()) return (*_objects)[index];
     return nullptr;
 }
 

@@ -15,13 +15,11 @@ public:
     // Resolves nothing (records have no nodes).
     FieldResolver() = default;
     FieldResolver(const PrefabInstance& instance, size_t base) : _instance(&instance), _base(base) {}
-    FieldResolver(const std::vector<GameObject*>& objects, size_t base) : _objects(&objects), _base(base) {}
 
     GameObject* ObjectAt(size_t node) const;
 
 private:
     const PrefabInstance* _instance = nullptr;
-    const std::vector<GameObject*>* _objects = nullptr;
     size_t _base = 0;
 };
 

@@ -40,28 +40,43 @@ void CreateNodes(const Prefab::Node& node, Transform* parent, std::vector<GameOb
 }
 }  // namespace
 
-GameObject* Prefab::Instantiate(Transform* parent) const {
+std::vector<GameObject*> Prefab::Build(const std::vector<const Node*>& roots, Transform* parent) {
     World& world = Engine::Current().world();
     world.BeginBatch();
-    GameObject* root = nullptr;
-    if (_builder) {
-        root = GameObject::Create(_root.name, parent);
-        _builder(*root);
-    } else {
-        PrefabInstance instance;
-        std::vector<const Node*> nodes;
-        CreateNodes(_root, parent, instance._objects, instance._components, nodes);
-        for (size_t n = 0; n < nodes.size(); ++n) {
-            const auto& specs = nodes[n]->components;
-            for (size_t i = 0; i < specs.size(); ++i)
-                if (specs[i].configure && instance._components[n][i])
-                    specs[i].configure(*instance._components[n][i], instance);
-        }
-        root = instance.root();
-        // Inactive flags last, so configuring sees a complete tree; Awake still runs for inactive objects.
-        for (size_t n = 0; n < nodes.size(); ++n)
-            if (!nodes[n]->active) instance._objects[n]->SetActive(false);
+    PrefabInstance instance;
+    std::vector<const Node*> nodes;
+    std::vector<GameObject*> created;
+    for (const Node* root : roots) {
+        created.push_back(nullptr);
+        size_t first = instance._objects.size();
+        CreateNodes(*root, parent, instance._objects, instance._components, nodes);
+        created.back() = instance._objects[first];
     }
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        const auto& specs = nodes[n]->components;
+        for (size_t i = 0; i < specs.size(); ++i)
+            if (specs[i].configure && instance._components[n][i])
+                specs[i].configure(*instance._components[n][i], instance);
+    }
+    // Inactive flags last, so configuring sees a complete tree; Awake still runs for inactive objects.
+    for (size_t n = 0; n < nodes.size(); ++n)
+        if (!nodes[n]->active) instance._objects[n]->SetActive(false);
+    world.EndBatch();
+    return created;
+}
+
+std::vector<GameObject*> Prefab::InstantiateRoots(const std::vector<Node>& roots) {
+    std::vector<const Node*> pointers;
+    for (const Node& root : roots) pointers.push_back(&root);
+    return Build(pointers, nullptr);
+}
+
+GameObject* Prefab::Instantiate(Transform* parent) const {
+    if (!_builder) return Build({&_root}, parent).front();
+    World& world = Engine::Current().world();
+    world.BeginBatch();
+    GameObject* root = GameObject::Create(_root.name, parent);
+    _builder(*root);
     world.EndBatch();
     return root;
 }

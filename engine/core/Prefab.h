@@ -51,7 +51,14 @@ public:
     // Pre-order index of every node (root 0), the numbering PrefabInstance uses.
     size_t NodeCount() const;
 
+    // Several trees created as one copy at the root of the scene being populated (a scene file): numbered in
+    // pre-order across the roots in their order, so references may cross from one root's tree to another's.
+    static std::vector<GameObject*> InstantiateRoots(const std::vector<Node>& roots);
+
 private:
+    // Creates, configures, then wakes the trees of `roots` under `parent` as one copy.
+    static std::vector<GameObject*> Build(const std::vector<const Node*>& roots, Transform* parent);
+
     Node _root;
     std::function<void(GameObject&)> _builder;
 };
