@@ -1,14 +1,8 @@
 #include "game/ui/VictoryWindow.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <string>
 
-#include "engine/core/Transform.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/flow/DistanceMoney.h"
 #include "game/services/MyAdsManager.h"
 #include "game/ui/MyButton.h"
 
@@ -38,27 +32,11 @@ void VictoryWindow::Enable(bool value, float delay, float duration) {
 }
 
 void VictoryWindow::Set(float completePercent, int moneyForKills) {
-    _shownDistanceMoney = DistanceMoney(completePercent, moneyForKills);
-    _shownKillMoney = moneyForKills;
-    _shownTotalMoney =
-        static_cast<int>(std::clamp<int64_t>(int64_t{_shownDistanceMoney} + moneyForKills, INT_MIN, INT_MAX));
-    if (Text* t = _moneyForDistance.Get()) t->SetText(std::to_string(_shownDistanceMoney));
-    if (Text* t = _moneyForKills.Get()) t->SetText(std::to_string(_shownKillMoney));
-    if (Text* t = _totalMoney.Get()) t->SetText(std::to_string(_shownTotalMoney));
-    if (Image* fill = _levelProgressFillLayer.Get()) fill->SetFillAmount(completePercent);
-    if (MyButton* button = _continueButton.Get()) {
-        button->SetInteractable(true);
-        button->Show(true);
-    }
-    transform().SetLocalScale(Vec3(1.0f));
+    ShowResult(completePercent, moneyForKills, _continueButton.Get());
 }
 
 void VictoryWindow::HideButton() {
-    transform().SetLocalScale(Vec3(0.0f));
-    if (MyButton* button = _continueButton.Get()) {
-        button->SetInteractable(false);
-        button->Show(false);
-    }
+    HideResult(_continueButton.Get());
 }
 
 // There is no rewarded offer in this window; the availability is heard and ignored.
