@@ -3,15 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/VecExpect.h"
 
 namespace horde {
 namespace {
 
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using testing::ExpectNear;
 
 class TransformTest : public testing::EngineFixture {};
 

@@ -6,6 +6,7 @@
 
 #include "engine/physics/Physics.h"
 #include "tests/physics/PhysicsFixture.h"
+#include "tests/support/VecExpect.h"
 
 namespace horde {
 namespace {
@@ -15,9 +16,7 @@ using testing::Lines;
 constexpr float kTolerance = 2e-3f;  // Bullet's convex ray test converges to about a millimetre
 
 void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = kTolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
+    testing::ExpectNear(actual, expected, tolerance);
 }
 
 class QueryTest : public testing::PhysicsFixture {

@@ -30,6 +30,14 @@ protected:
             [this](ResourceType, int amount) { added.push_back(amount); });
     }
 
+    // Throws the current level away and builds a fresh one, as the next attempt would get.
+    void Rebuild(const char* name) {
+        DestroyImmediate(&level->gameObject());
+        lastTry.clear();
+        enemies.clear();
+        Build(name);
+    }
+
     void Build(const char* name = "Level_1") {
         engine->world().BeginBatch();
         GameObject* root = Make(name);
@@ -222,12 +230,9 @@ TEST_F(LevelTest, TheBestTryMarkerCarriesOverToTheNextAttemptOfTheSameLevel) {
     MoveHordeTo(60);
     Lose();
     Seconds(0.8);
-    DestroyImmediate(&level->gameObject());
 
     // A fresh level object of the same name reads what the lost one saved.
-    lastTry.clear();
-    enemies.clear();
-    Build("Level_2");
+    Rebuild("Level_2");
     ASSERT_EQ(lastTry.size(), 1u);
     EXPECT_NEAR(lastTry[0], 0.6f, 1e-6f);
 
@@ -235,10 +240,7 @@ TEST_F(LevelTest, TheBestTryMarkerCarriesOverToTheNextAttemptOfTheSameLevel) {
     MoveHordeTo(20);
     Lose();
     Seconds(0.8);
-    DestroyImmediate(&level->gameObject());
-    lastTry.clear();
-    enemies.clear();
-    Build("Level_2");
+    Rebuild("Level_2");
     ASSERT_EQ(lastTry.size(), 1u);
     EXPECT_NEAR(lastTry[0], 0.2f, 1e-6f);
     MoveHordeTo(95);
@@ -247,10 +249,7 @@ TEST_F(LevelTest, TheBestTryMarkerCarriesOverToTheNextAttemptOfTheSameLevel) {
     EXPECT_NEAR(*store->GetFloat("DataValue lastTry_Level_2"), 0.2f, 1e-6f);
 
     // Another level keeps its own marker.
-    DestroyImmediate(&level->gameObject());
-    lastTry.clear();
-    enemies.clear();
-    Build("Level_3");
+    Rebuild("Level_3");
     EXPECT_EQ(lastTry, std::vector<float>{0.0f});
 }
 
