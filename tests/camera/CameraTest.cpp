@@ -120,8 +120,7 @@ TEST_F(CameraTest, ScreenSizeDrivesPixelsAndAspect) {
 
 TEST_F(CameraTest, ScreenResetsToTheDesignSizeForTheNextEngine) {
     Screen::SetResolution(640, 480);
-    engine.reset();
-    engine = std::make_unique<Engine>();
+    RestartEngine();
     EXPECT_EQ(Screen::width(), 1080);
     EXPECT_EQ(Screen::height(), 1920);
 }

@@ -152,8 +152,7 @@ TEST_F(TouchScreenTest, WhatArrivesWithinOneFrameStillGivesEveryPhaseItsFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.reset();
-        engine = std::make_unique<Engine>();
+        RestartEngine();
         c.feed(screen());
         for (size_t i = 0; i < c.frames.size(); ++i) {
             Frames(1);

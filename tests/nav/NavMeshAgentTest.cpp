@@ -441,8 +441,7 @@ TEST_F(NavMeshAgentTest, DestroyedAndDisabledAgentsLeaveTheOthersUndisturbed) {
 // The same scene run twice from scratch gives bit-identical positions every frame.
 TEST_F(NavMeshAgentTest, TheSameInputsGiveTheSamePositions) {
     auto run = [this] {
-        engine.reset();
-        engine = std::make_unique<Engine>(Engine::Options{.seed = 1});
+        RestartEngine();
         Bake({Ground(20, 60)}, {Obstacle(Vec3(-3, 0, 0), 12, 1), Obstacle(Vec3(4, 0, 12), 3, 3, 30)});
         std::vector<NavMeshAgent*> agents;
         for (int i = 0; i < 12; ++i) {

@@ -41,17 +41,13 @@ private:
 // A fresh engine whose frames are exactly one physics step long, so that Steps(n) runs n steps.
 class PhysicsFixture : public EngineFixture {
 protected:
-    // The engine goes before the journal: tearing the world down still sends exits to the probes.
-    ~PhysicsFixture() override { engine.reset(); }
-
     void Steps(int n = 1) {
         for (int i = 0; i < n; ++i) engine->Step(engine->clock().fixedDeltaTime);
     }
     std::vector<std::string> Take() { return std::exchange(journal, {}); }
     // A fresh engine in place of the current one, for table tests that need an empty world per case.
     void Restart() {
-        engine.reset();
-        engine = std::make_unique<Engine>();
+        RestartEngine();
         journal.clear();
     }
 

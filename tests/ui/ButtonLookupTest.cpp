@@ -62,8 +62,7 @@ TEST_F(ButtonLookupTest, ButtonsATapWouldNotClickAreNotFound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.reset();
-        engine = std::make_unique<Engine>();
+        RestartEngine();
         canvas = MakeCanvas("canvas");
         buy = MakeButton("buy button", *canvas, {100, 200, 300, 100});
         buy->SetScriptName("buy");

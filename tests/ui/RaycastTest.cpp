@@ -117,8 +117,7 @@ TEST_F(RaycastTest, HiddenOrSwitchedOffElementsAreNotHit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.reset();
-        engine = std::make_unique<Engine>();
+        RestartEngine();
         Canvas* canvas = MakeCanvas("canvas");
         MakeImage("under", *canvas, {0, 0, 500, 500});
         GameObject* panel = MakeRect("panel", *canvas, {0, 0, 1080, 1920});

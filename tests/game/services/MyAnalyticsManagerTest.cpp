@@ -19,8 +19,7 @@ protected:
     // A run of the game: a fresh engine (so fresh process state) over the same preference store.
     void Launch() {
         if (launched) {
-            engine.reset();
-            engine = std::make_unique<Engine>(Engine::Options{.seed = 1});
+            RestartEngine();
         }
         launched = true;
         Make("Analytics")->AddComponent<MyAnalyticsManager>();
