@@ -6,9 +6,9 @@
 
 namespace horde {
 
-// A box on its object for the mesh bake (centre and size in the object's local space, as a box collider). Read
-// when the level bakes (NavMesh::BuildFromScene); moving it later changes nothing until the next bake. The
-// ground and the obstacles are its two kinds.
+// A box on its object for the mesh bake (centre and size in the object's local space, as a box collider).
+// Read when the level bakes (NavMesh::BuildFromScene); moving it later changes nothing until the next bake.
+// The ground and the obstacles are its two kinds.
 class NavMeshBakeBox : public Component {
 public:
     Vec3 center() const { return _center; }
