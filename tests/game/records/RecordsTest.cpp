@@ -8,11 +8,15 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/EngineContent.h"
 #include "game/horde/InfestedSettings.h"
 #include "game/opposition/BulletSettings.h"
+#include "game/opposition/OppositionContent.h"
 #include "game/services/PoliciesSettings.h"
 #include "game/services/RateUsSettings.h"
 #include "game/services/SettingsRecordsContent.h"
@@ -38,7 +42,11 @@ protected:
         EXPECT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
         dir = pattern;
         fs::create_directories(fs::path(dir) / "settings");
-        std::ofstream(fs::path(dir) / "build.json") << "{}";
+        // The shipped layer names (templates use them) without the scene list.
+        nlohmann::json build =
+            nlohmann::json::parse(std::ifstream(fs::path(HORDE_DEFAULT_CONTENT_DIR) / "build.json"));
+        build.erase("scenes");
+        std::ofstream(fs::path(dir) / "build.json") << build.dump();
         const fs::path shipped = fs::path(HORDE_DEFAULT_CONTENT_DIR) / "settings";
         for (const char* name : kShippedRecords) {
             std::error_code ec;
@@ -46,6 +54,19 @@ protected:
                           fs::path(dir) / "settings" / (std::string(name) + ".json"), ec);
             EXPECT_FALSE(ec) << name << ": " << ec.message();
         }
+        // The bullet records name their templates and trail records.
+        std::error_code ec;
+        fs::create_directories(fs::path(dir) / "templates");
+        fs::copy(fs::path(HORDE_DEFAULT_CONTENT_DIR) / "templates" / "opposition",
+                 fs::path(dir) / "templates" / "opposition", fs::copy_options::recursive, ec);
+        EXPECT_FALSE(ec) << ec.message();
+        for (const char* kind : {"Police", "SWAT", "Military", "Tutorial"}) {
+            const std::string trail = std::string("BulletTrail_") + kind + ".json";
+            fs::copy_file(shipped / trail, fs::path(dir) / "settings" / trail, ec);
+            EXPECT_FALSE(ec) << trail << ": " << ec.message();
+        }
+        RegisterEngineContent(registry);
+        RegisterOppositionContent(registry);
         RegisterSettingsRecords(registry);
     }
     ~RecordsTest() override {
