@@ -14,6 +14,7 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/EngineContent.h"
+#include "game/horde/HordeContent.h"
 #include "game/horde/InfestedSettings.h"
 #include "game/opposition/BulletSettings.h"
 #include "game/opposition/OppositionContent.h"
@@ -21,6 +22,7 @@
 #include "game/services/RateUsSettings.h"
 #include "game/services/SettingsRecordsContent.h"
 #include "game/ui/DevPanelSettings.h"
+#include "game/views/ViewsContent.h"
 
 namespace horde::testing {
 namespace {
@@ -33,8 +35,8 @@ const char* const kShippedRecords[] = {
     "DevPanel",      "Policies",         "RateUs",
 };
 
-// The shipped settings files, copied into a content folder of their own (with an empty build.json) so that
-// the load sees these records and nothing else of the tree.
+// The shipped settings files, copied into a content folder of their own (with the layer names of the shipped
+// build.json) so that the load sees these records, the infested templates they name, and nothing else.
 class RecordsTest : public ::testing::Test {
 protected:
     RecordsTest() {
@@ -47,6 +49,14 @@ protected:
             nlohmann::json::parse(std::ifstream(fs::path(HORDE_DEFAULT_CONTENT_DIR) / "build.json"));
         build.erase("scenes");
         std::ofstream(fs::path(dir) / "build.json") << build.dump();
+        // The infested and bullet records name their templates.
+        fs::create_directories(fs::path(dir) / "templates");
+        for (const char* folder : {"infested", "opposition"}) {
+            std::error_code copied;
+            fs::copy(fs::path(HORDE_DEFAULT_CONTENT_DIR) / "templates" / folder,
+                     fs::path(dir) / "templates" / folder, fs::copy_options::recursive, copied);
+            EXPECT_FALSE(copied) << folder << " templates: " << copied.message();
+        }
         const fs::path shipped = fs::path(HORDE_DEFAULT_CONTENT_DIR) / "settings";
         for (const char* name : kShippedRecords) {
             std::error_code ec;
@@ -54,18 +64,16 @@ protected:
                           fs::path(dir) / "settings" / (std::string(name) + ".json"), ec);
             EXPECT_FALSE(ec) << name << ": " << ec.message();
         }
-        // The bullet records name their templates and trail records.
-        std::error_code ec;
-        fs::create_directories(fs::path(dir) / "templates");
-        fs::copy(fs::path(HORDE_DEFAULT_CONTENT_DIR) / "templates" / "opposition",
-                 fs::path(dir) / "templates" / "opposition", fs::copy_options::recursive, ec);
-        EXPECT_FALSE(ec) << ec.message();
+        // The bullet records name their trail records.
         for (const char* kind : {"Police", "SWAT", "Military", "Tutorial"}) {
+            std::error_code ec;
             const std::string trail = std::string("BulletTrail_") + kind + ".json";
             fs::copy_file(shipped / trail, fs::path(dir) / "settings" / trail, ec);
             EXPECT_FALSE(ec) << trail << ": " << ec.message();
         }
         RegisterEngineContent(registry);
+        RegisterHordeContent(registry);
+        RegisterViewsContent(registry);
         RegisterOppositionContent(registry);
         RegisterSettingsRecords(registry);
     }
