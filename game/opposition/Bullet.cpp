@@ -78,9 +78,12 @@ void Bullet::OnTriggerEnter(Collider& other) {
     ReturnToPool();
 }
 
-void Bullet::OnCollisionEnter(const Collision& /*collision*/) {
+void Bullet::OnCollisionEnter(const Collision& collision) {
     if (_returning) return;
     StopFlight();
+    // A damageable body that is solid (an infested's capsule) is hurt as a damageable trigger would be.
+    auto* damageable = collision.collider ? collision.gameObject().GetComponent<IDamageable>() : nullptr;
+    if (damageable && _settings) damageable->TakeDamage(_settings->Damage);
     ReturnToPool();
 }
 
@@ -97,7 +100,7 @@ void Bullet::FinishReturn() {
     _shootRoutine = {};
     if (_trailParticle) _trailParticle->Stop(true, true);
     _returning = false;
-    if (_returnToPool) _returnToPool(this);
+    if (_returnToPool) _returnToPool(*this);
 }
 
 }  // namespace horde

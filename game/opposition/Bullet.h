@@ -11,6 +11,7 @@
 #include "engine/core/Routine.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
+#include "game/merge/IPoolable.h"
 
 namespace horde {
 
@@ -20,11 +21,9 @@ struct BulletSettings;
 // One pooled bullet: a rigid body with a collider, on an instance of its kind's template. Flies in a straight
 // line at its kind's speed for its flight time, hurts the first damageable trigger it enters, stops at any
 // solid collider, then shrinks for 0.35 s with its collider off and goes back to the pool that made it.
-class Bullet : public Component {
+class Bullet : public Component, public IPoolable<Bullet> {
     HORDE_COMPONENT(Bullet)
 public:
-    using ReturnAction = std::function<void(Bullet*)>;
-
     // Raised when the bullet starts going back to its pool.
     Event<Bullet*> OnReturnToPool;
 
@@ -37,11 +36,13 @@ public:
 
     // Once, from the pool's factory: the record of this bullet's kind.
     void Init(std::shared_ptr<const BulletSettings> settings);
-    void SetReturnAction(ReturnAction returnAction) { _returnToPool = std::move(returnAction); }
+    void SetReturnAction(std::function<void(Bullet&)> returnAction) override {
+        _returnToPool = std::move(returnAction);
+    }
     // Fires from the muzzle along `direction` (a unit vector, or zero for a bullet that stays put).
     void Shoot(Transform& muzzleTransform, const Vec3& direction);
     // Shrinks, then hands the bullet to its pool.
-    void ReturnToPool();
+    void ReturnToPool() override;
 
     const BulletSettings* Settings() const { return _settings.get(); }
     bool IsFlying() const { return _shootRoutine.IsRunning(); }
@@ -58,7 +59,7 @@ private:
 
     Ref<ParticleSystem> _trailParticle;
     Ref<Collider> _collider;
-    ReturnAction _returnToPool;
+    std::function<void(Bullet&)> _returnToPool;
     Rigidbody* _rigidbody = nullptr;
     RoutineHandle _shootRoutine;
     Vec3 _shootDirection{0};

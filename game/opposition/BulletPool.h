@@ -1,22 +1,21 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "game/merge/ComponentPoolDictionary.h"
+#include "game/opposition/Bullet.h"
 #include "game/opposition/BulletSettings.h"
 #include "game/opposition/BulletType.h"
 
 namespace horde {
 
-class Bullet;
-
 // The level's one store of bullets: a pool per kind, each filled with its record's AmountInPool bullets when
-// the component is created and grown by one whenever a kind runs out. Bullets are never destroyed while the
-// pool lives; they are children of the pool's object and go with it.
+// the component is created and grown by one whenever a kind runs out. Bullets are children of the pool's
+// object and are never destroyed while it lives.
 class BulletPool : public Component {
     HORDE_COMPONENT(BulletPool)
 public:
@@ -31,24 +30,18 @@ public:
 
     // An active bullet of that kind; nullptr for a kind without a record or whose template has no Bullet.
     Bullet* Take(BulletType type);
+    bool HasKind(BulletType type) const { return _poolDictionary.Pool(type) != nullptr; }
     // Bullets of `type` waiting in the pool.
     size_t FreeCount(BulletType type) const;
     // Bullets of `type` the pool has made so far.
     size_t MadeCount(BulletType type) const;
 
 private:
-    struct Pool {
-        std::shared_ptr<const BulletSettings> settings;
-        std::vector<Bullet*> free;  // last in, first out; all inactive
-        size_t made = 0;
-    };
-
-    Bullet* Make(Pool& pool);
-    void Push(Pool& pool, Bullet* bullet);
+    Bullet* FactoryMethod(const std::shared_ptr<const BulletSettings>& settings);
 
     std::vector<std::shared_ptr<const BulletSettings>> _allBulletSettings;
-    // Node-based: the return action of every bullet points at its pool.
-    std::map<BulletType, Pool> _poolDictionary;
+    ComponentPoolDictionary<BulletType, Bullet> _poolDictionary;
+    std::map<BulletType, size_t> _made;
 };
 
 }  // namespace horde

@@ -32,7 +32,13 @@ void EnemyGun::Describe(Fields<EnemyGun>& f) {
 
 void EnemyGun::Start() {
     _bulletPool = FindInOwnLevel<BulletPool>(gameObject());
-    if (!_bulletPool) Log::Error("No BulletsPool On Scene!");
+    if (!_bulletPool) {
+        Log::Error("No BulletsPool On Scene!");
+    } else if (!_bulletPool->HasKind(_bulletType)) {
+        Log::Error(
+            "EnemyGun '{}': the bullet pool has no record of kind {}; add one to its _allBulletSettings",
+            name(), static_cast<int>(_bulletType));
+    }
 }
 
 void EnemyGun::Shoot(Transform* target) {

@@ -102,6 +102,15 @@ TEST_F(BulletTest, HurtsTheFirstDamageableTriggerOnceAndPassesThroughOtherTrigge
     EXPECT_GT(bullet->transform().position().z, 3.0f) << "it went on through the sensor";
 }
 
+TEST_F(BulletTest, ASolidDamageableBodyIsHurtToo) {
+    BulletPool* pool = MakeBulletPool({BulletRecord(BulletType::Police, 1, 0.5f, 10.0f, 2.0f, 3)});
+    DamageDummy* dummy = Dummy(Vec3(0, 1, 3), false);
+    Bullet* bullet = Fire(*pool, Vec3(0, 0, 1));
+    Seconds(1.0);
+    EXPECT_EQ(dummy->hits, 1);
+    EXPECT_LT(bullet->transform().position().z, 3.0f);
+}
+
 TEST_F(BulletTest, TwoBulletsHittingOneTargetInOneStepEachDealDamage) {
     BulletPool* pool = MakeBulletPool({BulletRecord(BulletType::Police, 2, 0.5f, 10.0f, 2.0f, 3)});
     DamageDummy* dummy = Dummy(Vec3(0, 1, 3));
