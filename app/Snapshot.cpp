@@ -9,6 +9,8 @@
 #include "game/flow/LevelManagerController.h"
 #include "game/flow/Statistics.h"
 #include "game/horde/Unit.h"
+#include "game/opposition/Enemy.h"
+#include "game/opposition/LevelSearch.h"
 #include "game/ui/ResourceHandler.h"
 #include "game/ui/ResourceType.h"
 #include "game/ui/SceneUI.h"
@@ -48,6 +50,25 @@ json UnitJson() {
             {"camera_distance", nullptr}};
 }
 
+// The humans of the running level, in creation order; a level being replaced in this frame is left out.
+json HumansJson() {
+    json humans = json::array();
+    auto* controller = FindObjectOfType<LevelManagerController>();
+    LevelManagerBase* manager = controller ? controller->Current() : nullptr;
+    Level* level = manager ? manager->CurrentLevel() : nullptr;
+    if (!level) return humans;
+    std::vector<Enemy*> found;
+    level->gameObject().GetComponentsInChildren<Enemy>(found);
+    for (const Enemy* enemy : found) {
+        if (IsGoingAway(enemy->gameObject())) continue;
+        humans.push_back({{"name", enemy->name()},
+                          {"kind", enemy->Kind()},
+                          {"hp", enemy->HitPoints()},
+                          {"state", enemy->CurrentStateName()}});
+    }
+    return humans;
+}
+
 json WindowsJson() {
     SceneUI* ui = FindObjectOfType<SceneUI>();
     auto shown = [](auto* window) { return window != nullptr && window->IsShown(); };
@@ -70,7 +91,7 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
     s["tutorial"] = {{"done", false}};
-    s["humans"] = json::array();
+    s["humans"] = HumansJson();
     s["haptics_played"] = hapticsPlayed;
     return s.dump(2) + "\n";
 }
