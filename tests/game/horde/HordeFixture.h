@@ -95,13 +95,16 @@ inline InfestedPool* MakePool(int weakCount = 2, int strongCount = 1) {
     return poolTemplate->Instantiate()->GetComponent<InfestedPool>();
 }
 
-// A walkable field (80 wide, 200 long from z = -50), the level's touch reader, an infested pool (8 Weak,
+// A walkable field (30 wide, 60 long from z = -10), the level's touch reader, an infested pool (8 Weak,
 // 2 Strong) and, on demand, a unit with its camera.
 class HordeFixture : public EngineFixture {
 protected:
-    HordeFixture() {
+    HordeFixture() { BuildWorld(); }
+
+    // The field, the touch reader and the pool in the current engine (again after RestartEngine).
+    void BuildWorld() {
         NavMeshBuildInput ground;
-        ground.groundBoxes.push_back(NavMeshBox{Vec3(0, -0.5f, 50), Vec3(80, 1, 200), math::Identity()});
+        ground.groundBoxes.push_back(NavMeshBox{Vec3(0, -0.5f, 20), Vec3(30, 1, 60), math::Identity()});
         EXPECT_TRUE(engine->Service<NavMesh>().Build(ground));
         input = Make("TouchInput")->AddComponent<TouchInput>();
         pool = MakePool(8, 2);

@@ -52,10 +52,10 @@ TEST_F(UnitMovementTest, AZeroOffsetOrTheStopFlagHoldsTheAnchor) {
 }
 
 TEST_F(UnitMovementTest, TheAnchorStaysOnTheWalkableField) {
-    // 40 units to the edge of the field; 12 seconds at 5 a second would take it 60.
-    SteerFor(Vec2(70, 0), 720);
-    EXPECT_LE(unit->transform().position().x, 40.0f);
-    EXPECT_GT(unit->transform().position().x, 38.0f);
+    // 15 units to the edge of the field; 6 seconds at 5 a second would take it 30.
+    SteerFor(Vec2(70, 0), 360);
+    EXPECT_LE(unit->transform().position().x, 15.0f);
+    EXPECT_GT(unit->transform().position().x, 13.0f);
 }
 
 TEST_F(UnitMovementTest, TheJoystickViewShowsTheRingAtTheStartAndTheKnobAtTheCappedOffset) {
