@@ -8,6 +8,7 @@
 #include "game/flow/Level.h"
 #include "game/flow/LevelManagerController.h"
 #include "game/flow/Statistics.h"
+#include "game/horde/Infested.h"
 #include "game/horde/Unit.h"
 #include "game/opposition/Enemy.h"
 #include "game/opposition/LevelSearch.h"
@@ -44,10 +45,19 @@ json LevelJson() {
 json UnitJson() {
     Unit* unit = FindObjectOfType<Unit>();
     if (!unit) return nullptr;
-    return {{"members", 0},
-            {"slots_taken", 0},
+    return {{"members", unit->MemberCount()},
+            {"slots_taken", unit->SlotsTaken()},
             {"anchor", Vec(unit->transform().position())},
-            {"camera_distance", nullptr}};
+            {"camera_distance", unit->CurrentCameraDistance()}};
+}
+
+// The types of the horde's members, in the order they joined.
+json SquadJson() {
+    json squad = json::array();
+    if (Unit* unit = FindObjectOfType<Unit>())
+        for (const Ref<Infested>& member : unit->Members())
+            if (Infested* infested = member.Get()) squad.push_back(static_cast<int>(infested->Type()));
+    return squad;
 }
 
 // The humans of the running level, in creation order; a level being replaced in this frame is left out.
@@ -86,7 +96,7 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["current_level_index"] = Statistics::CurrentLevelIndex();
     s["money"] = ResourceHandler::GetResourceCount(Enums::ResourceType::Money);
     s["level"] = LevelJson();
-    s["squad"] = json::array();
+    s["squad"] = SquadJson();
     s["cells"] = json::array();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
