@@ -167,7 +167,7 @@ TEST_F(RoutineTest, DestroyedOwnerNeverResumes) {
 }
 
 TEST_F(RoutineTest, ThrowingRoutineEndsAndIsLogged) {
-    LogCapture log;
+    testing::LogCapture log;
     RoutineHandle h = host->StartRoutine(host->Throws());
     Frames(2);
     EXPECT_FALSE(h.IsRunning());
