@@ -4,6 +4,7 @@
 #include "game/tutorial/Arrow.h"
 #include "game/tutorial/Hand.h"
 #include "game/tutorial/InfestedHand.h"
+#include "game/tutorial/Tutorial.h"
 #include "game/tutorial/WorldArrow.h"
 
 namespace horde {
@@ -13,6 +14,7 @@ void RegisterTutorialContent(ContentRegistry& registry) {
     registry.AddComponent<InfestedHand>();
     registry.AddComponent<Arrow>();
     registry.AddComponent<WorldArrow>();
+    registry.AddComponent<Tutorial>();
 }
 
 }  // namespace horde
