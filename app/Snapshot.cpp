@@ -9,6 +9,7 @@
 #include "game/flow/LevelManagerController.h"
 #include "game/flow/Statistics.h"
 #include "game/horde/Unit.h"
+#include "game/tutorial/Tutorial.h"
 #include "game/ui/ResourceHandler.h"
 #include "game/ui/ResourceType.h"
 #include "game/ui/SceneUI.h"
@@ -69,7 +70,7 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["cells"] = json::array();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
-    s["tutorial"] = {{"done", false}};
+    s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}};
     s["humans"] = json::array();
     s["haptics_played"] = hapticsPlayed;
     return s.dump(2) + "\n";
