@@ -641,7 +641,8 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
 bool ContentLoad::ParseFields(const Json& json, const std::string& pointer, const std::string& typeName,
                               const std::vector<FieldInfo>& fields, bool component,
                               std::vector<ParsedApplier>& out) {
-    for (const auto& [key, value] : json.items()) {
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
         if (key == "type" || (key == "enabled" && component)) continue;
         bool known =
             std::any_of(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == key; });
