@@ -4,6 +4,9 @@
 #include "game/ui/GameWindow.h"
 #include "game/ui/LosingWindow.h"
 #include "game/ui/MyButton.h"
+#include "game/ui/ResourceData.h"
+#include "game/ui/ResourceView.h"
+#include "game/ui/ResourceViewElement.h"
 #include "game/ui/SceneUI.h"
 #include "game/ui/VibrationHandler.h"
 #include "game/ui/VictoryWindow.h"
@@ -18,6 +21,10 @@ void RegisterUiContent(ContentRegistry& registry) {
     registry.AddComponent<LosingWindow>();
     registry.AddComponent<SceneUI>();
     registry.AddComponent<VibrationHandler>();
+    // The money counter.
+    registry.AddRecord<ResourceData>("ResourceData");
+    registry.AddComponent<ResourceViewElement>();
+    registry.AddComponent<ResourceView>();
 }
 
 }  // namespace horde

@@ -53,7 +53,10 @@ protected:
         const fs::path source = HORDE_DEFAULT_CONTENT_DIR;
         for (const char* file :
              {"build.json", "scenes/loader.json", "scenes/game.json", "levels/Level_1.json",
-              "levels/Level_2.json", "levels/Level_3.json", "settings/PrefabsContainer.json"}) {
+              "levels/Level_2.json", "levels/Level_3.json", "settings/PrefabsContainer.json",
+              // the money counter of the game scene
+              "templates/ui/MoneyViewElement.json", "templates/ui/MoneyFlyIcon.json",
+              "settings/ResourceData_Money.json"}) {
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }
