@@ -7,13 +7,15 @@ namespace horde {
 
 void MyPoliciesPopUp::Awake() {
     if (MyButton* b = _acceptButton.Get()) b->OnClick.Subscribe(this, &MyPoliciesPopUp::AcceptClicked);
-    if (MyButton* b = _privacyPolicyButton.Get()) b->OnClick.Subscribe(this, &MyPoliciesPopUp::PrivacyClicked);
+    if (MyButton* b = _privacyPolicyButton.Get())
+        b->OnClick.Subscribe(this, &MyPoliciesPopUp::PrivacyClicked);
     if (MyButton* b = _termsOfUseButton.Get()) b->OnClick.Subscribe(this, &MyPoliciesPopUp::TermsClicked);
 }
 
 void MyPoliciesPopUp::OnDestroy() {
     if (MyButton* b = _acceptButton.Get()) b->OnClick.Unsubscribe(this, &MyPoliciesPopUp::AcceptClicked);
-    if (MyButton* b = _privacyPolicyButton.Get()) b->OnClick.Unsubscribe(this, &MyPoliciesPopUp::PrivacyClicked);
+    if (MyButton* b = _privacyPolicyButton.Get())
+        b->OnClick.Unsubscribe(this, &MyPoliciesPopUp::PrivacyClicked);
     if (MyButton* b = _termsOfUseButton.Get()) b->OnClick.Unsubscribe(this, &MyPoliciesPopUp::TermsClicked);
 }
 

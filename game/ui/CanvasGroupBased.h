@@ -4,11 +4,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace horde {
-
 
 // A panel that has only a canvas group (no canvas of its own): shown and hidden like a window, but it fades
 // over the resolved duration, raises OnEnableInteractable when its input switches, and leaves the drawing to

@@ -54,7 +54,8 @@ bool CanvasGroupExtension::Hide(CanvasGroup& canvasGroup, float duration, float 
     return true;
 }
 
-void CanvasGroupExtension::Set(CanvasGroup& canvasGroup, float alpha, bool interactable, bool blocksRaycasts) {
+void CanvasGroupExtension::Set(CanvasGroup& canvasGroup, float alpha, bool interactable,
+                               bool blocksRaycasts) {
     canvasGroup.SetAlpha(alpha);
     canvasGroup.SetInteractable(interactable);
     canvasGroup.SetBlocksRaycasts(blocksRaycasts);

@@ -5,12 +5,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/flow/Statistics.h"
 #include "game/ui/MyButton.h"
-#include "engine/tween/Tweens.h"
 #include "game/views/Helper.h"
 
 namespace horde {

@@ -31,8 +31,8 @@ void MultiplierBonusPanel::Describe(Fields<MultiplierBonusPanel>& f) {
 
 void MultiplierBonusPanel::Awake() {
     if (_rangeMultipliers.size() != _rangeBorders.size())
-        Log::Warning("MultiplierBonusPanel '{}': {} multipliers for {} ranges; the extra ones are ignored", name(),
-                     _rangeMultipliers.size(), _rangeBorders.size());
+        Log::Warning("MultiplierBonusPanel '{}': {} multipliers for {} ranges; the extra ones are ignored",
+                     name(), _rangeMultipliers.size(), _rangeBorders.size());
     const size_t n = std::min(_rangeMultipliers.size(), _rangeBorders.size());
     for (size_t i = 0; i < n; ++i) {
         _multiplierBonusDatas.emplace_back(_rangeMultipliers[i], _rangeBorders[i]);

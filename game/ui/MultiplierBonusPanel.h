@@ -52,7 +52,8 @@ public:
     void RecalculateRanges(const MultipierBonusData& data);
 
     // Code-built panels and tests set the pointer and its travel here.
-    void SetUp(Transform* pointerTransform, MoveType type, Vec2 travel, float duration, bool inverse = false) {
+    void SetUp(Transform* pointerTransform, MoveType type, Vec2 travel, float duration,
+               bool inverse = false) {
         pointer = pointerTransform;
         moveType = type;
         moveRangePointer = travel;
@@ -81,7 +82,8 @@ private:
     std::vector<Vec2> _rangeBorders;
 };
 
-HORDE_CONTENT_ENUM(MultiplierBonusPanel::MoveType, {{"LocalRotate", MultiplierBonusPanel::MoveType::LocalRotate},
-                                                    {"LocalMove", MultiplierBonusPanel::MoveType::LocalMove}});
+HORDE_CONTENT_ENUM(MultiplierBonusPanel::MoveType,
+                   {{"LocalRotate", MultiplierBonusPanel::MoveType::LocalRotate},
+                    {"LocalMove", MultiplierBonusPanel::MoveType::LocalMove}});
 
 }  // namespace horde

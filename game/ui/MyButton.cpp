@@ -46,7 +46,8 @@ void MyButton::Show(bool enable) {
     Ref<MyButton> self(this);
     _scalerTween = DOScale(transform(), kPopScale, _scalerDuration).OnComplete([self, enable] {
         if (MyButton* button = self.Get())
-            button->_scalerTween = DOScale(button->transform(), enable ? 1.0f : 0.0f, button->_scalerDuration);
+            button->_scalerTween =
+                DOScale(button->transform(), enable ? 1.0f : 0.0f, button->_scalerDuration);
     });
 }
 

@@ -11,7 +11,6 @@
 
 namespace horde {
 
-
 // The settings button: each click opens or closes the settings panel with a 0.3 s fade; the panel takes
 // touches only once it has fully faded in. Holding the button for 5 s in all (several shorter holds add up)
 // is the developer gesture that writes "ShowMediationDebugger" to the log.

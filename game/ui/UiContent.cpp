@@ -4,13 +4,13 @@
 #include "game/ui/CanvasGroupBased.h"
 #include "game/ui/GameWindow.h"
 #include "game/ui/HideSettingsButton.h"
-#include "game/ui/MultiplierBonusPanel.h"
-#include "game/ui/SettingsExpandButton.h"
-#include "game/ui/VibroButton.h"
 #include "game/ui/LosingWindow.h"
+#include "game/ui/MultiplierBonusPanel.h"
 #include "game/ui/MyButton.h"
 #include "game/ui/SceneUI.h"
+#include "game/ui/SettingsExpandButton.h"
 #include "game/ui/VibrationHandler.h"
+#include "game/ui/VibroButton.h"
 #include "game/ui/VictoryWindow.h"
 
 namespace horde {

@@ -17,7 +17,8 @@ void VibroButton::ClickButton() {
 }
 
 void VibroButton::ChangeImage() {
-    if (Image* image = _targetImage.Get()) image->SetSprite(Settings::VibrationEnabled() ? _onImage : _offImage);
+    if (Image* image = _targetImage.Get())
+        image->SetSprite(Settings::VibrationEnabled() ? _onImage : _offImage);
 }
 
 }  // namespace horde
