@@ -7,6 +7,9 @@
 #include "game/ui/LosingWindow.h"
 #include "game/ui/MultiplierBonusPanel.h"
 #include "game/ui/MyButton.h"
+#include "game/ui/ResourceData.h"
+#include "game/ui/ResourceView.h"
+#include "game/ui/ResourceViewElement.h"
 #include "game/ui/SceneUI.h"
 #include "game/ui/SettingsExpandButton.h"
 #include "game/ui/VibrationHandler.h"
@@ -28,6 +31,10 @@ void RegisterUiContent(ContentRegistry& registry) {
     registry.AddComponent<VibroButton>();
     registry.AddComponent<HideSettingsButton>();
     registry.AddComponent<MultiplierBonusPanel>();
+    // The money counter.
+    registry.AddRecord<ResourceData>("ResourceData");
+    registry.AddComponent<ResourceViewElement>();
+    registry.AddComponent<ResourceView>();
 }
 
 }  // namespace horde

@@ -57,7 +57,11 @@ protected:
              {"build.json", "scenes/loader.json", "scenes/game.json", "levels/Level_1.json",
               "levels/Level_2.json", "levels/Level_3.json", "settings/PrefabsContainer.json",
               "settings/DevPanel.json", "settings/Policies.json", "settings/RateUs.json",
-              "templates/ui/RateUsPopUp.json", "templates/ui/PoliciesPopUp.json"}) {
+              "templates/ui/RateUsPopUp.json", "templates/ui/PoliciesPopUp.json",
+
+              // the money counter of the game scene
+              "templates/ui/MoneyViewElement.json", "templates/ui/MoneyFlyIcon.json",
+              "settings/ResourceData_Money.json"}) {
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }
