@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/TouchScreen.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePrefsStore.h"
@@ -100,6 +101,8 @@ int RunGame(RunOptions options) {
         std::cerr << "horde: no window available; running headless" << std::endl;
         FallBackToHeadless(options);
     }
+    // A played game opens web pages in the system's browser; a headless one only logs the address.
+    UrlOpener::SetSystemOpenerEnabled(!options.headless);
     if (options.logPath && !Log::OpenFile(*options.logPath))
         return Fail("horde: --log: cannot write '" + *options.logPath + "'");
     // Screenshots need the window layer, which this build does not have.
