@@ -32,6 +32,7 @@ void Enemy::Describe(Fields<Enemy>& f) {
         .Field("_moneyView", &Enemy::_moneyView)
         .Field("_moneyCanvas", &Enemy::_moneyCanvas)
         .Field("_hpBarView", &Enemy::_hpBarView)
+        .Field("_enemyEmoteView", &Enemy::_enemyEmoteView)
         .Field("TransformToScale", &Enemy::_transformToScale);
 }
 
@@ -43,6 +44,7 @@ void Enemy::SetParts(const Parts& parts) {
     _moneyView = parts.moneyView;
     _moneyCanvas = parts.moneyCanvas;
     _hpBarView = parts.hpBarView;
+    _enemyEmoteView = parts.enemyEmoteView;
     _transformToScale = parts.transformToScale;
 }
 
@@ -202,13 +204,21 @@ void Enemy::ShowHpLoss() {
     if (_hpBarView) _hpBarView->AnimateHpValue(_hitPoints);
 }
 
-void Enemy::ShowAlert() {}
+void Enemy::ShowAlert() {
+    if (_enemyEmoteView) _enemyEmoteView->ShowAlert();
+}
 
-void Enemy::ShowFear() {}
+void Enemy::ShowFear() {
+    if (_enemyEmoteView) _enemyEmoteView->ShowFear();
+}
 
-void Enemy::ShowQuestion() {}
+void Enemy::ShowQuestion() {
+    if (_enemyEmoteView) _enemyEmoteView->ShowQuestion();
+}
 
-void Enemy::HideAllEmote() {}
+void Enemy::HideAllEmote() {
+    if (_enemyEmoteView) _enemyEmoteView->HideAll();
+}
 
 const char* Enemy::CurrentStateName() const {
     auto* state = _stateMachine ? dynamic_cast<const EnemyState*>(_stateMachine->CurrentState()) : nullptr;

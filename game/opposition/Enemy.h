@@ -17,6 +17,7 @@
 #include "game/horde/StateMachine.h"
 #include "game/opposition/EnemyStates.h"
 #include "game/opposition/InfestedLocator.h"
+#include "game/views/EnemyEmoteView.h"
 #include "game/views/HpBarView.h"
 
 namespace horde {
@@ -45,6 +46,7 @@ public:
         Ref<Text> moneyView;
         Ref<Transform> moneyCanvas;
         Ref<HpBarView> hpBarView;
+        Ref<EnemyEmoteView> enemyEmoteView;
         Ref<Transform> transformToScale;
     };
 
@@ -148,6 +150,7 @@ private:
     Ref<Text> _moneyView;
     Ref<Transform> _moneyCanvas;
     Ref<HpBarView> _hpBarView;
+    Ref<EnemyEmoteView> _enemyEmoteView;
     Ref<Transform> _transformToScale;
     int _hitPoints = 0;
     EnemyGun* _gun = nullptr;

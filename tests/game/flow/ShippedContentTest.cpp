@@ -62,7 +62,13 @@ protected:
               "settings/Infested_Strong.json", "settings/Infested_Super.json",
               "templates/infested/Infested_Base.json", "templates/infested/Infested_Weak.json",
               "templates/infested/Infested_Average.json", "templates/infested/Infested_Strong.json",
-              "templates/infested/Infested_Super.json"}) {
+              "templates/infested/Infested_Super.json",
+              "settings/DevPanel.json", "settings/Policies.json", "settings/RateUs.json",
+              "templates/ui/RateUsPopUp.json", "templates/ui/PoliciesPopUp.json",
+
+              // the money counter of the game scene
+              "templates/ui/MoneyViewElement.json", "templates/ui/MoneyFlyIcon.json",
+              "settings/ResourceData_Money.json"}) {
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }
