@@ -32,7 +32,8 @@ protected:
         RectTransform::Ensure(*lastTry).SetAnchoredPosition(Vec2(0, 3));
         lastTry->AddComponent<Image>();
         window = root->AddComponent<GameWindow>();
-        window->SetParts(text, 1.0f, barImage, indicator->GetComponent<Image>(), lastTry->GetComponent<Image>());
+        window->SetParts(text, 1.0f, barImage, indicator->GetComponent<Image>(),
+                         lastTry->GetComponent<Image>());
         Engine::Current().world().EndBatch();
     }
     Vec2 Anchored(GameObject* o) { return o->GetComponent<RectTransform>()->anchoredPosition(); }
