@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -165,6 +168,7 @@ TEST_F(WindowFrameworkTest, GroupFadeHelpersRefuseNegativeTimesAndGateInput) {
 class MyButtonTest : public EngineFixture {
 protected:
     MyButtonTest() {
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());  // the vibration setting
         GameObject* o = Make("Button");
         image = o->AddComponent<Image>();
         engineButton = o->AddComponent<Button>();
