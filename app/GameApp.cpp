@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AutoPlayer.h"
+#include "app/ContentChecks.h"
 #include "app/ContentTypes.h"
 #include "app/ScenarioScript.h"
 #include "app/Snapshot.h"
@@ -117,6 +118,7 @@ int RunGame(RunOptions options) {
     RegisterAllContentTypes(ContentRegistry::Instance());
     ContentDatabase content;
     if (auto error = ContentLoader::LoadAll(options.contentDir, content)) return Fail(error->Line());
+    if (auto error = CheckGameContent(content, options.contentDir)) return Fail(error->Line());
 
     Engine engine(Engine::Options{.seed = options.seed});
     InstallPrefs(options.prefsPath);

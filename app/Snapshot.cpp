@@ -12,6 +12,7 @@
 #include "game/horde/Unit.h"
 #include "game/services/MyPoliciesManager.h"
 #include "game/services/RateUsManager.h"
+#include "game/tutorial/Tutorial.h"
 #include "game/ui/ResourceHandler.h"
 #include "game/ui/ResourceType.h"
 #include "game/ui/SceneUI.h"
@@ -126,7 +127,7 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["cells"] = json::array();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
-    s["tutorial"] = {{"done", false}};
+    s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}};
     s["humans"] = json::array();
     s["haptics_played"] = hapticsPlayed;
     return s.dump(2) + "\n";
