@@ -36,15 +36,18 @@ protected:
     }
     ~InterfaceScriptTest() override { fs::remove_all(dir); }
 
-    // Runs the game with an argument vector (no shell); returns its exit status.
+    // Runs the game with an argument vector (no shell) and a script, or the bot when `script` is empty;
+    // returns its exit status.
     int Run(const std::string& script) {
         std::ofstream(dir / "run.script") << script;
+        std::vector<std::string> driver{"--script", (dir / "run.script").string()};
+        if (script.empty()) driver = {"--autoplay", "--seconds", "2"};
         std::vector<std::string> args{HORDE_BINARY, "--headless",
                                       "--seed",     "1",
                                       "--prefs",    (dir / "prefs.sqlite3").string(),
                                       "--log",      (dir / "log.txt").string(),
-                                      "--script",   (dir / "run.script").string(),
                                       "--snapshot", (dir / "end.json").string()};
+        args.insert(args.end(), driver.begin(), driver.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -133,6 +136,14 @@ TEST_F(InterfaceScriptTest, AFreshInstallAcceptsThePoliciesTapsToPlayAndRestarts
     EXPECT_FALSE(Windows("second")["policy_popup"].get<bool>());
     EXPECT_EQ(Run("wait 0.5\ntap button:policy_accept\n"), 2);
     EXPECT_NE(ReadFile(dir / "stderr.txt").find("button:policy_accept"), std::string::npos);
+}
+
+TEST_F(InterfaceScriptTest, TheBotAcceptsThePoliciesThroughTheTouchScreen) {
+    ASSERT_EQ(Run(""), 0) << ReadFile(dir / "stderr.txt");
+    nlohmann::json windows = nlohmann::json::parse(ReadFile(dir / "end.json"))["windows"];
+    EXPECT_TRUE(windows["policies_accepted"].get<bool>());
+    EXPECT_FALSE(windows["policy_popup"].get<bool>());
+    EXPECT_FALSE(Haptics().empty()) << "the tap went through a button";
 }
 
 }  // namespace
