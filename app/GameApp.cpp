@@ -21,6 +21,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/TouchScreen.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePrefsStore.h"
@@ -159,6 +160,8 @@ int RunGame(RunOptions options) {
         std::cerr << "horde: no window available; running headless" << std::endl;
         FallBackToHeadless(options);
     }
+    // A played game opens web pages in the system's browser; a headless one only logs the address.
+    UrlOpener::SetSystemOpenerEnabled(!options.headless);
     // Every output is checked by the same rule before anything is opened, the store first of all.
     for (const auto& [flag, path] :
          {std::pair{"log", &options.logPath}, std::pair{"analytics", &options.analyticsPath},
