@@ -159,6 +159,10 @@ const BadRowCase kBadRowCases[] = {
      "an int row holds no integer"},
 };
 
+void PrintTo(const BadRowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrefsBadRowTest : public testing::PrefsFileFixture, public ::testing::WithParamInterface<BadRowCase> {};
 
 TEST_P(PrefsBadRowTest, CostsOnlyItsOwnRowWithAWarningAndAKeptCopy) {
