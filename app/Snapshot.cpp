@@ -158,10 +158,8 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["cells"] = json::array();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
-    s["tutorial"] = {{"done", false}};
     s["humans"] = HumansJson();
     s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}};
-    s["humans"] = json::array();
     s["haptics_played"] = hapticsPlayed;
     // Engine objects alive now: soak runs compare it after many levels to find objects that outlive them.
     s["live_objects"] = Object::LiveCount();
