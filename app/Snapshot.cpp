@@ -8,7 +8,10 @@
 #include "game/flow/Level.h"
 #include "game/flow/LevelManagerController.h"
 #include "game/flow/Statistics.h"
+#include "game/horde/Infested.h"
 #include "game/horde/Unit.h"
+#include "game/merge/MergeCell.h"
+#include "game/merge/MergeManager.h"
 #include "game/ui/ResourceHandler.h"
 #include "game/ui/ResourceType.h"
 #include "game/ui/SceneUI.h"
@@ -48,6 +51,20 @@ json UnitJson() {
             {"camera_distance", nullptr}};
 }
 
+// The cells of the current merge board in grid order: whether each holds an infested, and its type number.
+json CellsJson() {
+    json cells = json::array();
+    auto* board = FindObjectOfType<MergeManager>();
+    if (!board) return cells;
+    for (const Ref<MergeCell>& ref : board->MergeCells()) {
+        MergeCell* cell = ref.Get();
+        Infested* occupant = cell ? cell->Occupant() : nullptr;
+        cells.push_back({{"occupied", occupant != nullptr},
+                         {"type", occupant ? json(static_cast<int>(occupant->Type())) : json(nullptr)}});
+    }
+    return cells;
+}
+
 json WindowsJson() {
     SceneUI* ui = FindObjectOfType<SceneUI>();
     auto shown = [](auto* window) { return window != nullptr && window->IsShown(); };
@@ -66,7 +83,7 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["money"] = ResourceHandler::GetResourceCount(Enums::ResourceType::Money);
     s["level"] = LevelJson();
     s["squad"] = json::array();
-    s["cells"] = json::array();
+    s["cells"] = CellsJson();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
     s["tutorial"] = {{"done", false}};

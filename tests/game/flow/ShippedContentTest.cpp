@@ -18,6 +18,7 @@
 #include "game/flow/PrefabsContainer.h"
 #include "game/flow/Statistics.h"
 #include "game/horde/HordeContent.h"
+#include "game/merge/MergeContent.h"
 #include "game/opposition/OppositionContent.h"
 #include "game/services/ServicesContent.h"
 #include "game/ui/GameWindow.h"
@@ -44,6 +45,7 @@ protected:
         RegisterUiContent(registry);
         RegisterServicesContent(registry);
         RegisterHordeContent(registry);
+        RegisterMergeContent(registry);
         RegisterOppositionContent(registry);
 
         dir = fs::path(::testing::TempDir()) /
