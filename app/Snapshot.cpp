@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "game/flow/Level.h"
@@ -45,10 +46,19 @@ json LevelJson() {
 json UnitJson() {
     Unit* unit = FindObjectOfType<Unit>();
     if (!unit) return nullptr;
-    return {{"members", 0},
-            {"slots_taken", 0},
+    return {{"members", unit->MemberCount()},
+            {"slots_taken", unit->SlotsTaken()},
             {"anchor", Vec(unit->transform().position())},
-            {"camera_distance", nullptr}};
+            {"camera_distance", unit->CurrentCameraDistance()}};
+}
+
+// The types of the horde's members, in the order they joined.
+json SquadJson() {
+    json squad = json::array();
+    if (Unit* unit = FindObjectOfType<Unit>())
+        for (const Ref<Infested>& member : unit->Members())
+            if (Infested* infested = member.Get()) squad.push_back(static_cast<int>(infested->Type()));
+    return squad;
 }
 
 // The cells of the current merge board in grid order: whether each holds an infested, and its type number.
@@ -63,6 +73,17 @@ json CellsJson() {
                          {"type", occupant ? json(static_cast<int>(occupant->Type())) : json(nullptr)}});
     }
     return cells;
+}
+
+// During the merge phase the squad is the board's (the horde has none yet): the types in the order they
+// joined. None once the level has started or without a board.
+std::optional<json> MergePhaseSquadJson() {
+    auto* board = FindObjectOfType<MergeManager>();
+    if (!board || board->LevelStarted()) return std::nullopt;
+    json squad = json::array();
+    for (const Ref<Infested>& member : board->InfestedStartSquad())
+        if (Infested* infested = member.Get()) squad.push_back(static_cast<int>(infested->Type()));
+    return squad;
 }
 
 json WindowsJson() {
@@ -82,7 +103,7 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["current_level_index"] = Statistics::CurrentLevelIndex();
     s["money"] = ResourceHandler::GetResourceCount(Enums::ResourceType::Money);
     s["level"] = LevelJson();
-    s["squad"] = json::array();
+    s["squad"] = MergePhaseSquadJson().value_or(SquadJson());
     s["cells"] = CellsJson();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();

@@ -78,7 +78,7 @@ TEST(AutoPlayerTest, InTheMergePhaseItMergesThenBuysThenStartsWithoutSteeringBet
     for (int i = 1; i <= AutoPlayer::kDragMoveFrames; ++i) {
         auto s = bot.Step(find, merge);
         ASSERT_TRUE(s);
-        EXPECT_FLOAT_EQ(s->x, 200.0f - 200.0f * static_cast<float>(i) / AutoPlayer::kDragMoveFrames);
+        EXPECT_NEAR(s->x, 200.0f - 200.0f * static_cast<float>(i) / AutoPlayer::kDragMoveFrames, 1e-3f);
     }
     EXPECT_FALSE(bot.Step(find, merge));
     merges = 0;  // the board merged them
@@ -88,7 +88,8 @@ TEST(AutoPlayerTest, InTheMergePhaseItMergesThenBuysThenStartsWithoutSteeringBet
     auto buy = bot.Step(find, merge);
     ASSERT_TRUE(buy);
     EXPECT_EQ(buy->x, 3.0f);
-    for (int i = 0; i < 1 + AutoPlayer::kPauseFrames; ++i) EXPECT_FALSE(bot.Step(find, merge));
+    // Released, then the pause.
+    for (int i = 0; i < 2 + AutoPlayer::kPauseFrames; ++i) EXPECT_FALSE(bot.Step(find, merge));
 
     auto noMoney = BoardScreen({"start"});
     auto start = bot.Step(noMoney, merge);

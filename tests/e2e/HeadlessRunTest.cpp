@@ -134,7 +134,7 @@ TEST_F(HeadlessRunTest, BadInputsExitWithTwoAndOneLine) {
     std::ofstream(dir / "badcontent" / "build.json") << "{ not json";
     std::ofstream(dir / "bad.script") << "wait 1\nfly 3\n";
     // No merge phase yet, so there is no buy button on screen: a run-time script error naming the line.
-    std::ofstream(dir / "offscreen.script") << "wait 0.5\ntap button:buy\n";
+    std::ofstream(dir / "offscreen.script") << "wait 0.5\ntap button:continue\n";
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -151,7 +151,7 @@ TEST_F(HeadlessRunTest, BadInputsExitWithTwoAndOneLine) {
         {"target not on screen",
          {"--headless", "--prefs", (dir / "p.sqlite3").string(), "--script",
           (dir / "offscreen.script").string()},
-         "offscreen.script:2: button:buy",
+         "offscreen.script:2: button:continue",
          true},
     };
     for (const Case& c : cases) {

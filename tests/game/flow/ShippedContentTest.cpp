@@ -21,11 +21,13 @@
 #include "game/merge/MergeContent.h"
 #include "game/opposition/OppositionContent.h"
 #include "game/services/ServicesContent.h"
+#include "game/services/SettingsRecordsContent.h"
 #include "game/ui/GameWindow.h"
 #include "game/ui/MyButton.h"
 #include "game/ui/SceneUI.h"
 #include "game/ui/UiContent.h"
 #include "game/ui/VictoryWindow.h"
+#include "game/views/ViewsContent.h"
 #include "tests/support/EngineFixture.h"
 
 namespace horde::testing {
@@ -47,6 +49,8 @@ protected:
         RegisterHordeContent(registry);
         RegisterMergeContent(registry);
         RegisterOppositionContent(registry);
+        RegisterViewsContent(registry);
+        RegisterSettingsRecords(registry);
 
         dir = fs::path(::testing::TempDir()) /
               ("horde_flow_content_" +
@@ -56,9 +60,14 @@ protected:
         for (const char* file :
              {"build.json", "scenes/loader.json", "scenes/game.json", "levels/Level_1.json",
               "levels/Level_2.json", "levels/Level_3.json", "settings/PrefabsContainer.json",
-              // the money counter of the game scene
-              "templates/ui/MoneyViewElement.json", "templates/ui/MoneyFlyIcon.json",
-              "settings/ResourceData_Money.json"}) {
+              "settings/Infested_Weak.json", "settings/Infested_Average.json",
+              "settings/Infested_Strong.json", "settings/Infested_Super.json",
+              "templates/infested/Infested_Base.json", "templates/infested/Infested_Weak.json",
+              "templates/infested/Infested_Average.json", "templates/infested/Infested_Strong.json",
+              "templates/infested/Infested_Super.json",
+              // the merge phase and the money counter of the game scene
+              "templates/merge/MergeCell.json", "templates/ui/MoneyViewElement.json",
+              "templates/ui/MoneyFlyIcon.json", "settings/ResourceData_Money.json"}) {
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }
