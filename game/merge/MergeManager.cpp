@@ -16,6 +16,7 @@
 #include "game/horde/TouchInput.h"
 #include "game/horde/Unit.h"
 #include "game/merge/InfestedPool.h"
+#include "game/tutorial/Tutorial.h"
 #include "game/ui/ResourceHandler.h"
 #include "game/views/Helper.h"
 
@@ -44,7 +45,8 @@ void MergeManager::Describe(Fields<MergeManager>& f) {
         .Field("_infestedCostView", &MergeManager::_infestedCostView)
         .Field("_StartLevel", &MergeManager::_StartLevel)
         .Field("_newInfestedStartCost", &MergeManager::_newInfestedStartCost, FieldOptions::AtLeast(0))
-        .Field("_costStep", &MergeManager::_costStep, FieldOptions::AtLeast(0));
+        .Field("_costStep", &MergeManager::_costStep, FieldOptions::AtLeast(0))
+        .Field("_tutorial", &MergeManager::_tutorial);
 }
 
 void MergeManager::SetParts(const Parts& parts) {
@@ -56,6 +58,7 @@ void MergeManager::SetParts(const Parts& parts) {
     _buyNewInfested = parts.buyNewInfested;
     _infestedCostView = parts.infestedCostView;
     _StartLevel = parts.startLevel;
+    _tutorial = parts.tutorial;
 }
 
 Vec3 MergeManager::CellLocalPosition(int index, int cols) {
@@ -83,9 +86,8 @@ std::optional<int> MergeManager::InfestedCostFor(bool tutorialDone, int startCos
 }
 
 bool MergeManager::TutorialIsDone() {
-    // Read from the store each time: the tutorial sets the flag while this board is up.
-    _tutorialState.Load();
-    return _tutorialState.Value();
+    if (Tutorial* tutorial = _tutorial.Get()) return tutorial->IsDone.Value();
+    return Tutorial::IsDoneSaved();
 }
 
 std::optional<int> MergeManager::_infestedCost() {

@@ -25,6 +25,7 @@ namespace horde {
 class Infested;
 class InfestedPool;
 class TouchInput;
+class Tutorial;
 class Unit;
 
 // The merge phase of a level: builds the grid of merge cells in front of the merge camera, lets the player
@@ -101,6 +102,7 @@ public:
         Ref<MyButton> buyNewInfested;
         Ref<Text> infestedCostView;
         Ref<MyButton> startLevel;
+        Ref<Tutorial> tutorial;
     };
     // Code-built scenes set the references here (before the board wakes); content sets them through Describe.
     void SetParts(const Parts& parts);
@@ -145,8 +147,8 @@ private:
     float _costStep = 0;
     std::vector<std::unique_ptr<IntDataValueSavable>> _infestedLevels;
     std::vector<Ref<Infested>> _infestedStartSquad;
-    // The tutorial's saved flag: whether the guided first level is done.
-    BoolDataValueSavable _tutorialState{"TutorialState"};
+    // The level's tutorial; a level without one reads the tutorial's saved flag.
+    Ref<Tutorial> _tutorial;
     IntDataValueSavable _infestedCountInUnit{"InfestedCountInUnit"};
     IntDataValueSavable _buyButtonPressedCount{"BuyButtonPressedCount"};
     std::vector<Ref<MergeCell>> _mergeCells;

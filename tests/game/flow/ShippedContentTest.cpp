@@ -64,7 +64,8 @@ protected:
               "settings/Infested_Strong.json", "settings/Infested_Super.json",
               "templates/infested/Infested_Base.json", "templates/infested/Infested_Weak.json",
               "templates/infested/Infested_Average.json", "templates/infested/Infested_Strong.json",
-              "templates/infested/Infested_Super.json",
+              "templates/infested/Infested_Super.json", "settings/DevPanel.json", "settings/Policies.json",
+              "settings/RateUs.json", "templates/ui/RateUsPopUp.json", "templates/ui/PoliciesPopUp.json",
               // the merge phase and the money counter of the game scene
               "templates/merge/MergeCell.json", "templates/ui/MoneyViewElement.json",
               "templates/ui/MoneyFlyIcon.json", "settings/ResourceData_Money.json"}) {

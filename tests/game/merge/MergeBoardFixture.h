@@ -142,7 +142,8 @@ protected:
         start = MakeButton("start", &canvas->transform(), false);
 
         board = Make("MergeBoard", &level->transform())->AddComponent<MergeManager>();
-        board->SetParts({pool, unit, mergeCamera, cellsParent, CellTemplate(), buy, costLabel, start});
+        board->SetParts(
+            {pool, unit, mergeCamera, cellsParent, CellTemplate(), buy, costLabel, start, nullptr});
         board->SetGrid(rows, cols, LayerMask{1 << kCellLayer});
         board->SetCosts(startCount, startCost, costStep);
         board->OnPickUpInfested.Subscribe([this] { ++pickUps; });

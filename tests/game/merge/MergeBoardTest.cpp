@@ -295,8 +295,6 @@ TEST_F(MergeBoardTest, StartingHandsTheSquadToTheHordeAndTheViewFollowsAfterADel
     start->ClickButton();
     EXPECT_EQ(starts, 1);  // in the same frame
     EXPECT_FALSE(start->Interactable());
-    EXPECT_EQ(start->transform().localScale(), Vec3(0));
-    EXPECT_EQ(buy->transform().localScale(), Vec3(0));
     for (int i = 0; i < 6; ++i) EXPECT_FALSE(Cell(i)->gameObject().activeSelf());
     ASSERT_EQ(unit->Members().size(), 2u);
     EXPECT_EQ(unit->Members()[0].Get(), board->InfestedStartSquad()[0].Get());
@@ -305,6 +303,9 @@ TEST_F(MergeBoardTest, StartingHandsTheSquadToTheHordeAndTheViewFollowsAfterADel
     EXPECT_EQ(mergeCamera->priority(), 100);
     Seconds(0.1);
     EXPECT_EQ(mergeCamera->priority(), 0);
+    Seconds(0.3);  // both buttons have popped out
+    EXPECT_EQ(start->transform().localScale(), Vec3(0));
+    EXPECT_EQ(buy->transform().localScale(), Vec3(0));
 
     start->ClickButton();  // not interactable any more
     EXPECT_EQ(starts, 1);
