@@ -4,6 +4,7 @@
 #include "game/horde/EnemyLocator.h"
 #include "game/horde/Infested.h"
 #include "game/horde/TouchInput.h"
+#include "game/horde/TouchInputView.h"
 #include "game/horde/Unit.h"
 #include "game/horde/UnitMovement.h"
 #include "game/merge/InfestedPool.h"
@@ -12,6 +13,7 @@ namespace horde {
 
 void RegisterHordeContent(ContentRegistry& registry) {
     registry.AddComponent<TouchInput>();
+    registry.AddComponent<TouchInputView>();
     registry.AddComponent<Unit>();
     registry.AddComponent<UnitMovement>();
     registry.AddComponent<Infested>();

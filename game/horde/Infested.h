@@ -146,6 +146,10 @@ public:
     IState* CurrentState() const { return _stateMachine ? _stateMachine->CurrentState() : nullptr; }
     // The states of its graph, for checks of where it is.
     const InfestedStates& states() const { return _states; }
+    // Enters a state of its graph directly (tools and checks); the graph's transitions decide from there.
+    void SetState(IState* state) {
+        if (_stateMachine) _stateMachine->SetState(state);
+    }
 
     // Code-built templates set the references here; content sets them through Describe.
     void SetParts(const Parts& parts);

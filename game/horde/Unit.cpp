@@ -153,33 +153,41 @@ Routine Unit::WaitToLose() {
 
 Routine Unit::MeasureSpreadRoutine() {
     for (;;) {
-        if (!_infesteds.empty() && !_changeCameraDistanceRoutine) {
+        if (!_infesteds.empty() && !_changeCameraDistanceRunning) {
             const Vec3 anchor = transform().position();
             float spread = 0;
             for (const Ref<Infested>& member : _infesteds)
                 if (Infested* infested = member.Get())
                     spread = std::max(spread, math::Distance(anchor, infested->transform().position()));
-            _changeCameraDistanceRoutine =
-                StartRoutine(ChangeCameraDistance(std::min(spread, _maxInfestedsDistance)));
+            StartCameraChange(std::min(spread, _maxInfestedsDistance));
         }
         co_await Helper::GetWait(kMeasurePeriodSeconds);
     }
 }
 
-Routine Unit::ChangeCameraDistance(float spread) {
-    const float target =
-        _startCameraDistance + (_maxCameraDistance - _startCameraDistance) * spread / _maxInfestedsDistance;
+void Unit::StartCameraChange(float spread) {
     FramingTransposer* body = _cameraComponentBase.Get();
-    const float start = body ? body->cameraDistance() : _currentCameraDistance;
-    float progress = 0;
-    for (;;) {
-        progress += Time::deltaTime() / kCameraChangeSeconds;
-        _currentCameraDistance = start + (target - start) * std::clamp(progress, 0.0f, 1.0f);
-        if (FramingTransposer* b = _cameraComponentBase.Get()) b->SetCameraDistance(_currentCameraDistance);
-        co_await NextFrame();
-        if (progress >= 1) break;
-    }
-    _changeCameraDistanceRoutine = {};
+    _cameraChangeFrom = body ? body->cameraDistance() : _currentCameraDistance;
+    _cameraChangeTo =
+        _startCameraDistance + (_maxCameraDistance - _startCameraDistance) * spread / _maxInfestedsDistance;
+    _cameraChangeProgress = 0;
+    _changeCameraDistanceRunning = true;
+    // The first step belongs to the frame of the measurement.
+    StepCameraChange();
+}
+
+void Unit::Update() {
+    if (_changeCameraDistanceRunning && _cameraChangeFrame != Time::frameCount()) StepCameraChange();
+}
+
+void Unit::StepCameraChange() {
+    _cameraChangeFrame = Time::frameCount();
+    _cameraChangeProgress += Time::deltaTime() / kCameraChangeSeconds;
+    _currentCameraDistance = _cameraChangeFrom + (_cameraChangeTo - _cameraChangeFrom) *
+                                                     std::clamp(_cameraChangeProgress, 0.0f, 1.0f);
+    if (FramingTransposer* body = _cameraComponentBase.Get()) body->SetCameraDistance(_currentCameraDistance);
+    // Ends after the frame in which the blend arrived.
+    if (_cameraChangeProgress >= 1) _changeCameraDistanceRunning = false;
 }
 
 }  // namespace horde

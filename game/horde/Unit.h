@@ -43,6 +43,8 @@ public:
     }
 
     void Awake() override;
+    // Advances a running camera change by one frame.
+    void Update() override;
 
     // Seats the squad of the merge grid, point i for member i, without placing them (they run from where
     // they stand); starts the spread measuring and lets the joystick move the anchor. Members beyond the
@@ -70,6 +72,7 @@ public:
     float CurrentCameraDistance() const { return _currentCameraDistance; }
     float StartCameraDistance() const { return _startCameraDistance; }
     bool IsWaitingToLose() const { return _waitToLoseRoutine.IsRunning(); }
+    bool IsChangingCameraDistance() const { return _changeCameraDistanceRunning; }
     UnitMovement* unitMovement() const { return _unitMovement.Get(); }
     InfestedPool* pool() const { return _pool.Get(); }
 
@@ -89,7 +92,10 @@ private:
     void Free(size_t index);
     void UpdateStopMovement();
     Routine MeasureSpreadRoutine();
-    Routine ChangeCameraDistance(float spread);
+    // The camera change runs from Update rather than as a routine of its own: it starts every second or so
+    // for the whole run, and a routine per start would allocate its frame each time.
+    void StartCameraChange(float spread);
+    void StepCameraChange();
     Routine WaitToLose();
 
     Ref<InfestedPool> _pool;
@@ -99,7 +105,12 @@ private:
     std::vector<Ref<Transform>> _unitPositions;
     float _startCameraDistance = 0;
     float _currentCameraDistance = 0;
-    RoutineHandle _changeCameraDistanceRoutine;
+    // The running camera change: from `_cameraChangeFrom` to `_cameraChangeTo`, `_cameraChangeProgress` of 1.
+    bool _changeCameraDistanceRunning = false;
+    float _cameraChangeFrom = 0;
+    float _cameraChangeTo = 0;
+    float _cameraChangeProgress = 0;
+    uint64_t _cameraChangeFrame = 0;
     RoutineHandle _measureSpreadRoutine;
     Ref<FramingTransposer> _cameraComponentBase;
     Ref<UnitMovement> _unitMovement;

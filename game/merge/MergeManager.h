@@ -25,6 +25,7 @@ namespace horde {
 class Infested;
 class InfestedPool;
 class TouchInput;
+class TouchInputView;
 class Tutorial;
 class Unit;
 
@@ -149,6 +150,8 @@ private:
     std::vector<Ref<Infested>> _infestedStartSquad;
     // The level's tutorial; a level without one reads the tutorial's saved flag.
     Ref<Tutorial> _tutorial;
+    // The joystick pad of the run, found in the scene when the board first updates.
+    Ref<TouchInputView> _touchInputView;
     IntDataValueSavable _infestedCountInUnit{"InfestedCountInUnit"};
     IntDataValueSavable _buyButtonPressedCount{"BuyButtonPressedCount"};
     std::vector<Ref<MergeCell>> _mergeCells;

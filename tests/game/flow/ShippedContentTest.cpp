@@ -60,15 +60,22 @@ protected:
         for (const char* file :
              {"build.json", "scenes/loader.json", "scenes/game.json", "levels/Level_1.json",
               "levels/Level_2.json", "levels/Level_3.json", "settings/PrefabsContainer.json",
+              "settings/DevPanel.json", "settings/Policies.json", "settings/RateUs.json",
+              "templates/ui/RateUsPopUp.json", "templates/ui/PoliciesPopUp.json",
+
+              // the money counter of the game scene
+              "templates/ui/MoneyViewElement.json", "templates/ui/MoneyFlyIcon.json",
+              "settings/ResourceData_Money.json",
+
+              // the merge phase of the levels
+              "templates/merge/MergeCell.json",
+
+              // the horde of the levels
               "settings/Infested_Weak.json", "settings/Infested_Average.json",
               "settings/Infested_Strong.json", "settings/Infested_Super.json",
               "templates/infested/Infested_Base.json", "templates/infested/Infested_Weak.json",
               "templates/infested/Infested_Average.json", "templates/infested/Infested_Strong.json",
-              "templates/infested/Infested_Super.json", "settings/DevPanel.json", "settings/Policies.json",
-              "settings/RateUs.json", "templates/ui/RateUsPopUp.json", "templates/ui/PoliciesPopUp.json",
-              // the merge phase and the money counter of the game scene
-              "templates/merge/MergeCell.json", "templates/ui/MoneyViewElement.json",
-              "templates/ui/MoneyFlyIcon.json", "settings/ResourceData_Money.json"}) {
+              "templates/infested/Infested_Super.json"}) {
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }

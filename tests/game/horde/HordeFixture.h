@@ -3,12 +3,19 @@
 #include <memory>
 #include <vector>
 
+#include "engine/camera/FramingTransposer.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/fx/MeshRenderer.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshBuildInput.h"
 #include "game/horde/EnemyLocator.h"
 #include "game/horde/Infested.h"
 #include "game/horde/InfestedSettings.h"
+#include "game/horde/TouchInput.h"
+#include "game/horde/Unit.h"
+#include "game/horde/UnitMovement.h"
 #include "game/merge/InfestedPool.h"
 #include "game/views/EmissionChangeView.h"
 #include "game/views/HpBarView.h"
@@ -87,5 +94,67 @@ inline InfestedPool* MakePool(int weakCount = 2, int strongCount = 1) {
     });
     return poolTemplate->Instantiate()->GetComponent<InfestedPool>();
 }
+
+// A walkable field (30 wide, 60 long from z = -10), the level's touch reader, an infested pool (8 Weak,
+// 2 Strong) and, on demand, a unit with its camera.
+class HordeFixture : public EngineFixture {
+protected:
+    HordeFixture() { BuildWorld(); }
+
+    // The field, the touch reader and the pool in the current engine (again after RestartEngine).
+    void BuildWorld() {
+        NavMeshBuildInput ground;
+        ground.groundBoxes.push_back(NavMeshBox{Vec3(0, -0.5f, 20), Vec3(30, 1, 60), math::Identity()});
+        EXPECT_TRUE(engine->Service<NavMesh>().Build(ground));
+        input = Make("TouchInput")->AddComponent<TouchInput>();
+        pool = MakePool(8, 2);
+    }
+
+    // A unit at the origin with `points` follow points in a row behind it (point i at x = i - points / 2,
+    // z = -1), its camera at `startCameraDistance`; its mover's first update has run.
+    Unit* MakeUnit(int points, float startCameraDistance = 10, float maxCameraDistance = 20,
+                   float maxInfestedsDistance = 8) {
+        GameObject* cameraObject = Make("UnitCamera");
+        framing = cameraObject->AddComponent<FramingTransposer>();
+        framing->SetCameraDistance(startCameraDistance);
+        VirtualCamera* camera = cameraObject->AddComponent<VirtualCamera>();
+        auto speed = std::make_shared<InfestedSettings>(*MakeSettings(InfestedType::Weak, 3, 0, nullptr));
+        speed->Speed = 5;
+        auto unitTemplate = Prefab::FromBuilder("Unit", [&](GameObject& root) {
+            root.AddComponent<NavMeshAgent>();
+            root.AddComponent<UnitMovement>()->SetSettings(speed);
+            std::vector<Ref<Transform>> slots;
+            for (int i = 0; i < points; ++i) {
+                GameObject* slot = GameObject::Create("Slot", &root.transform());
+                slot->transform().SetLocalPosition(Vec3(static_cast<float>(i - points / 2), 0, -1));
+                slots.emplace_back(&slot->transform());
+            }
+            root.AddComponent<Unit>()->SetReferences(pool, camera, maxCameraDistance, maxInfestedsDistance,
+                                                     std::move(slots));
+        });
+        unit = unitTemplate->Instantiate()->GetComponent<Unit>();
+        movement = unit->unitMovement();
+        Frames(1);
+        return unit;
+    }
+
+    // `count` infested of `type` taken from the pool, standing at `where`.
+    std::vector<Infested*> Take(int count, InfestedType type = InfestedType::Weak,
+                                Vec3 where = Vec3(0, 0, -2)) {
+        std::vector<Infested*> out;
+        for (int i = 0; i < count; ++i) {
+            Infested* infested = pool->Take(type);
+            infested->SetByMerge(where, false);
+            out.push_back(infested);
+        }
+        return out;
+    }
+
+    TouchInput* input = nullptr;
+    InfestedPool* pool = nullptr;
+    Unit* unit = nullptr;
+    UnitMovement* movement = nullptr;
+    FramingTransposer* framing = nullptr;
+};
 
 }  // namespace horde::testing

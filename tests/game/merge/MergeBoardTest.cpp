@@ -292,6 +292,7 @@ TEST_F(MergeBoardTest, BoughtAndMergedSquadIsRestoredByTheNextRun) {
 TEST_F(MergeBoardTest, StartingHandsTheSquadToTheHordeAndTheViewFollowsAfterADelay) {
     SaveSquad({1, 0});
     Build();
+    EXPECT_TRUE(pad->IsTurnedOff());  // no joystick pad during the merge phase
     start->ClickButton();
     EXPECT_EQ(starts, 1);  // in the same frame
     EXPECT_FALSE(start->Interactable());
@@ -301,8 +302,10 @@ TEST_F(MergeBoardTest, StartingHandsTheSquadToTheHordeAndTheViewFollowsAfterADel
     EXPECT_EQ(mergeCamera->priority(), 100);
     Seconds(0.3);
     EXPECT_EQ(mergeCamera->priority(), 100);
+    EXPECT_TRUE(pad->IsTurnedOff());
     Seconds(0.1);
     EXPECT_EQ(mergeCamera->priority(), 0);
+    EXPECT_FALSE(pad->IsTurnedOff());
     Seconds(0.3);  // both buttons have popped out
     EXPECT_EQ(start->transform().localScale(), Vec3(0));
     EXPECT_EQ(buy->transform().localScale(), Vec3(0));
