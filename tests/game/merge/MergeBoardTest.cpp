@@ -171,6 +171,23 @@ TEST_F(MergeBoardTest, DroppedBetweenTwoCellsItGoesToTheLastCellItPassedOver) {
     EXPECT_FALSE(Cell(0)->IsOccupied());
 }
 
+TEST_F(MergeBoardTest, ARefusedDropStillPlaysItsHapticAndLeavesTheCellAsItWas) {
+    SaveSquad({1, 2});
+    Build();
+    Infested* average = nullptr;
+    ASSERT_TRUE(Cell(0)->TryGetInfested(average));
+    Infested* strong = In(1);
+    Cell(1)->ReactOnCollision();
+    Frames(1);
+    LogCapture log;
+    EXPECT_FALSE(Cell(1)->TryReleaseInfestedInCell(average, pool, board));
+    Frames(1);
+    EXPECT_EQ(log.Count("Haptic: LightImpact"), 1u);
+    EXPECT_EQ(In(1), strong);
+    EXPECT_FALSE(Cell(1)->IsHighlighted());
+    EXPECT_EQ(merges, 0);
+}
+
 TEST_F(MergeBoardTest, AMergeReturnsBothToThePoolAndSavesTheShorterSquad) {
     SaveSquad({0, 0});
     Build();
