@@ -63,6 +63,11 @@ public:
     static std::optional<int> InfestedCostFor(bool tutorialDone, int startCost, float costStep,
                                               int purchases);
 
+    // The board comes up before the level's other components (the tutorial among them), so what they set on
+    // its buttons and cells at their first update is not undone by the board's.
+    static constexpr int kExecutionOrder = -100;
+    int ExecutionOrder() const override { return kExecutionOrder; }
+
     void Awake() override;
     void Start() override;
     void OnDisable() override;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "tests/game/merge/MergeBoardFixture.h"
 #include "tests/support/LogCapture.h"
@@ -43,6 +44,26 @@ TEST_F(MergeBoardTest, FirstPlayBuildsTheGridUnderItsParentAndPutsTheStartSquadI
     EXPECT_EQ(Saved("InfestedCountInUnit"), 1);
     EXPECT_EQ(mergeCamera->priority(), 100);
     EXPECT_TRUE(start->Interactable());
+}
+
+// A component woken in the same frame as the board (the tutorial) switches the start button off and the
+// cells' colliders off at its first update; the board's own first update must not undo that.
+class StartButtonLocker : public Component {
+    HORDE_COMPONENT(StartButtonLocker)
+public:
+    void Start() override {
+        if (auto* board = FindObjectOfType<MergeManager>()) {
+            board->DisableStartButton();
+            board->DisableAllMergeCells();
+        }
+    }
+};
+
+TEST_F(MergeBoardTest, TheBoardsFirstUpdateComesBeforeThoseOfComponentsMadeBeforeIt) {
+    Make("Tutorial")->AddComponent<StartButtonLocker>();
+    Build();  // the board is made after the locker, and both first update in the same frame
+    EXPECT_FALSE(start->Interactable());
+    EXPECT_FALSE(Cell(0)->MyCollider()->enabled());
 }
 
 TEST_F(MergeBoardTest, ASavedSquadComesBackInOrderIntoTheFirstFreeCells) {
