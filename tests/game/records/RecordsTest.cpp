@@ -16,6 +16,7 @@
 #include "engine/content/EngineContent.h"
 #include "game/horde/HordeContent.h"
 #include "game/horde/InfestedSettings.h"
+#include "game/merge/MergeContent.h"
 #include "game/opposition/BulletSettings.h"
 #include "game/opposition/OppositionContent.h"
 #include "game/services/PoliciesSettings.h"
@@ -73,6 +74,7 @@ protected:
         }
         RegisterEngineContent(registry);
         RegisterHordeContent(registry);
+        RegisterMergeContent(registry);
         RegisterViewsContent(registry);
         RegisterOppositionContent(registry);
         RegisterSettingsRecords(registry);
