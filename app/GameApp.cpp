@@ -10,6 +10,7 @@
 #include "app/ContentTypes.h"
 #include "app/ScenarioScript.h"
 #include "app/Snapshot.h"
+#include "app/WindowedPlay.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -94,15 +95,20 @@ void InstallPrefs(const std::string& path) {
 }  // namespace
 
 int RunGame(RunOptions options) {
+    std::unique_ptr<WindowedPlay> window;
     if (!options.headless) {
-        // No window layer in this build: play headless, as without a display.
-        std::cerr << "horde: no window available; running headless" << std::endl;
-        FallBackToHeadless(options);
+        std::string whyNot;
+        window = WindowedPlay::TryOpen(&whyNot);
+        if (!window) {
+            // No display: play headless, as the bot would.
+            std::cerr << "horde: " << whyNot << "; running headless" << std::endl;
+            FallBackToHeadless(options);
+        }
     }
     if (options.logPath && !Log::OpenFile(*options.logPath))
         return Fail("horde: --log: cannot write '" + *options.logPath + "'");
-    // Screenshots need the window layer, which this build does not have.
-    if (options.screenshotPath) Log::Warning("--screenshot: no window to capture; no picture is written");
+    if (options.screenshotPath && !window)
+        Log::Warning("--screenshot: no window to capture; no picture is written");
 
     std::optional<std::vector<ScriptCommand>> commands;
     if (options.scriptPath) {
@@ -122,6 +128,11 @@ int RunGame(RunOptions options) {
     content.ApplyBuildSettings();
     if (SceneManager::sceneCountInBuildSettings() == 0)
         return Fail(options.contentDir + ": build.json lists no scene");
+    if (window) {
+        std::string error;
+        if (!window->Start(engine, content, options.contentDir, &error))
+            return Fail("horde: renderer: " + error);
+    }
 
     // The haptics layer logs every pulse it plays; the snapshot reports how many.
     int hapticsPlayed = 0;
@@ -151,7 +162,7 @@ int RunGame(RunOptions options) {
     engine.world().RequestLoad(0);
     engine.world().ProcessSceneLoads();
 
-    const double dt = Engine::kHeadlessDeltaTime;
+    const double headlessDt = Engine::kHeadlessDeltaTime;
     std::optional<AutoPlayer> bot;
     if (options.autoplay) bot.emplace();
     // A bot that cannot finish (a level it cannot win) must not run for ever when no time limit was given.
@@ -160,28 +171,32 @@ int RunGame(RunOptions options) {
                                  : 0.0;
     bool fingerDown = false;
     int status = 0;
-    while (!engine.quitRequested()) {
-        if (options.frames && Time::frameCount() >= *options.frames) break;
-        if (options.seconds && Time::time() + 1e-9 >= *options.seconds) break;
-        if (options.autoplay && options.levels && watcher.results() >= *options.levels) break;
+    // A script or the bot owns the touch screen; the window then leaves the player's pointer out.
+    const bool driven = script.has_value() || bot.has_value();
+    // One frame per call, so that the platform drives the loop (a desktop loop here, a browser's animation
+    // frame later); false when the run is over.
+    auto frame = [&]() -> bool {
+        if (engine.quitRequested()) return false;
+        if (options.frames && Time::frameCount() >= *options.frames) return false;
+        if (options.seconds && Time::time() + 1e-9 >= *options.seconds) return false;
+        if (options.autoplay && options.levels && watcher.results() >= *options.levels) return false;
         if (botBudget > 0 && Time::time() >= botBudget) {
             Log::Warning("autoplay: stopped after {} s of game time with {} level results", botBudget,
                          watcher.results());
-            break;
+            return false;
         }
+        if (window && !window->BeginFrame(touches, driven)) return false;
+        const double dt = window ? window->FrameSeconds(driven) : headlessDt;
         std::optional<TouchSample> sample;
-        bool driven = false;
         if (script) {
-            if (script->Finished() && !script->Error() && !options.frames && !options.seconds) break;
+            if (script->Finished() && !script->Error() && !options.frames && !options.seconds) return false;
             sample = script->Step(dt, resolver, scriptSnapshot);
             if (script->Error()) {
                 status = Fail(*script->Error());
-                break;
+                return false;
             }
-            driven = true;
         } else if (bot) {
             sample = bot->Step(resolver);
-            driven = true;
         }
         if (driven) {
             if (sample && !fingerDown) {
@@ -195,8 +210,13 @@ int RunGame(RunOptions options) {
         }
         engine.Step(dt);
         watcher.Poll();
+        if (window) window->EndFrame(driven);
+        return true;
+    };
+    while (frame()) {
     }
 
+    if (window && options.screenshotPath) window->WriteScreenshot(*options.screenshotPath);
     if (options.snapshotPath && !WriteSnapshot(*options.snapshotPath, hapticsPlayed) && status == 0)
         status = 2;
     if (!PlayerPrefs::Save()) Log::Error("the preference store could not be written at exit");
