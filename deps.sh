@@ -6,6 +6,7 @@ HORDE_PACKAGES=(
   libtweeny-dev libspdlog-dev libfmt-dev libcli11-dev
   libsdl2-dev libepoxy-dev libstb-dev libimgui-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  clang libclang-rt-14-dev
 )
 
 horde_install_deps() {

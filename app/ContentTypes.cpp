@@ -7,6 +7,7 @@
 #include "game/opposition/OppositionContent.h"
 #include "game/services/ServicesContent.h"
 #include "game/services/SettingsRecordsContent.h"
+#include "game/tutorial/TutorialContent.h"
 #include "game/ui/UiContent.h"
 #include "game/views/ViewsContent.h"
 
@@ -22,6 +23,7 @@ void RegisterAllContentTypes(ContentRegistry& registry) {
     RegisterOppositionContent(registry);
     RegisterServicesContent(registry);
     RegisterSettingsRecords(registry);
+    RegisterTutorialContent(registry);
     RegisterUiContent(registry);
     RegisterViewsContent(registry);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AutoPlayer.h"
+#include "app/ContentChecks.h"
 #include "app/ContentTypes.h"
 #include "app/ScenarioScript.h"
 #include "app/Snapshot.h"
@@ -17,6 +18,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/TouchScreen.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePrefsStore.h"
@@ -105,6 +107,8 @@ int RunGame(RunOptions options) {
             FallBackToHeadless(options);
         }
     }
+    // A played game opens web pages in the system's browser; a headless one only logs the address.
+    UrlOpener::SetSystemOpenerEnabled(!options.headless);
     if (options.logPath && !Log::OpenFile(*options.logPath))
         return Fail("horde: --log: cannot write '" + *options.logPath + "'");
     if (options.screenshotPath && !window)
@@ -120,6 +124,7 @@ int RunGame(RunOptions options) {
     RegisterAllContentTypes(ContentRegistry::Instance());
     ContentDatabase content;
     if (auto error = ContentLoader::LoadAll(options.contentDir, content)) return Fail(error->Line());
+    if (auto error = CheckGameContent(content, options.contentDir)) return Fail(error->Line());
 
     Engine engine(Engine::Options{.seed = options.seed});
     InstallPrefs(options.prefsPath);

@@ -7,11 +7,16 @@
 #include "engine/core/Engine.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManagerController.h"
+#include "game/flow/Settings.h"
 #include "game/flow/Statistics.h"
 #include "game/horde/Unit.h"
+#include "game/services/MyPoliciesManager.h"
+#include "game/services/RateUsManager.h"
+#include "game/tutorial/Tutorial.h"
 #include "game/ui/ResourceHandler.h"
 #include "game/ui/ResourceType.h"
 #include "game/ui/SceneUI.h"
+#include "game/ui/SettingsExpandButton.h"
 
 namespace horde {
 
@@ -48,12 +53,65 @@ json UnitJson() {
             {"camera_distance", nullptr}};
 }
 
+// Interface block: the three windows as booleans (shown or not) and, beside them, what each shows.
+json WindowJson(const CanvasBasedWindow* window) {
+    if (!window) return nullptr;
+    return {{"shown", window->IsShown()},
+            {"alpha", window->Alpha()},
+            {"interactable", window->IsInteractable()},
+            {"scale", window->transform().localScale().x}};
+}
+
+json ButtonJson(const MyButton* button) {
+    if (!button) return nullptr;
+    return {{"interactable", button->Interactable()},
+            {"shown", button->IsShown()},
+            {"scale", button->transform().localScale().x}};
+}
+
+json ResultJson(const ResultWindow* window, const MyButton* button) {
+    json j = WindowJson(window);
+    if (!window) return j;
+    j["money_for_distance"] = window->ShownDistanceMoney();
+    j["money_for_kills"] = window->ShownKillMoney();
+    j["total_money"] = window->ShownTotalMoney();
+    j["progress"] = window->ShownProgress();
+    j["button"] = ButtonJson(button);
+    return j;
+}
+
 json WindowsJson() {
     SceneUI* ui = FindObjectOfType<SceneUI>();
     auto shown = [](auto* window) { return window != nullptr && window->IsShown(); };
-    return {{"game", ui && shown(ui->GameWindow())},
-            {"victory", ui && shown(ui->VictoryWindow())},
-            {"losing", ui && shown(ui->LosingWindow())}};
+    json j = {{"game", ui && shown(ui->GameWindow())},
+              {"victory", ui && shown(ui->VictoryWindow())},
+              {"losing", ui && shown(ui->LosingWindow())}};
+    GameWindow* game = ui ? ui->GameWindow() : nullptr;
+    json gameJson = WindowJson(game);
+    if (game) {
+        gameJson["level_text"] = game->LevelText();
+        gameJson["level_text_visible"] = game->IsLevelTextVisible();
+        gameJson["progress"] = game->ProgressFill();
+        gameJson["last_try"] = game->LastTryProgress();
+        gameJson["tap_to_play"] = ButtonJson(game->TapToPlayButton());
+        gameJson["restart"] = ButtonJson(game->RestartButton());
+        gameJson["settings"] = ButtonJson(game->SettingsButton());
+    }
+    j["game_window"] = gameJson;
+    VictoryWindow* victory = ui ? ui->VictoryWindow() : nullptr;
+    LosingWindow* losing = ui ? ui->LosingWindow() : nullptr;
+    j["victory_window"] = ResultJson(victory, victory ? victory->ContinueButton() : nullptr);
+    j["losing_window"] = ResultJson(losing, losing ? losing->RestartButton() : nullptr);
+    auto* settings = game ? dynamic_cast<SettingsExpandButton*>(game->SettingsButton()) : nullptr;
+    j["settings_open"] = settings != nullptr && settings->IsActivated();
+    j["vibration"] = Settings::VibrationEnabled();
+    MyPoliciesManager* policies = MyPoliciesManager::Instance();
+    j["policy_popup"] = policies != nullptr && policies->CurrentPopUp() != nullptr;
+    j["policies_accepted"] = MyPoliciesManager::IsPoliciesAccepted();
+    RateUsManager* rateUs = RateUsManager::Instance();
+    RateUsPopUp* rate = rateUs ? rateUs->CurrentPopUp() : nullptr;
+    j["rate_us_popup"] = rate ? json{{"lit_stars", rate->LitStars()}} : json(nullptr);
+    return j;
 }
 }  // namespace
 
@@ -69,7 +127,7 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["cells"] = json::array();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
-    s["tutorial"] = {{"done", false}};
+    s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}};
     s["humans"] = json::array();
     s["haptics_played"] = hapticsPlayed;
     return s.dump(2) + "\n";

@@ -24,6 +24,11 @@ std::vector<std::string> ContentDatabase::TemplateNames() const {
     return names;
 }
 
+std::string ContentDatabase::RecordFile(std::string_view name) const {
+    auto it = _records.find(name);
+    return it == _records.end() ? std::string() : it->second.file;
+}
+
 std::optional<int> ContentDatabase::LayerIndex(std::string_view name) const {
     if (name.empty()) return std::nullopt;
     for (int i = 0; i < kLayerCount; ++i)

@@ -47,6 +47,9 @@ public:
         return out;
     }
 
+    // The file a record was read from, as error lines name it ("content/settings/X.json"); empty if none.
+    std::string RecordFile(std::string_view name) const;
+
     // The scenes of build.json by build index; `populate` creates a scene's objects.
     const std::vector<BuildScene>& buildScenes() const { return _buildScenes; }
 
@@ -65,6 +68,7 @@ private:
     struct StoredRecord {
         std::type_index type;
         std::shared_ptr<const void> record;
+        std::string file;
     };
 
     std::map<std::string, std::shared_ptr<Prefab>, std::less<>> _templates;

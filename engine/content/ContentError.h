@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace horde {
 
@@ -11,10 +13,14 @@ struct ContentError {
     std::string pointer;
     std::string what;
 
-    // "<file>: <pointer>: <what>", the one line the app prints.
-    std::string Line() const {
-        return pointer.empty() ? file + ": " + what : file + ": " + pointer + ": " + what;
-    }
+    // "<file>: <pointer>: <what>", the one line the app prints. Control characters (a newline or an escape in
+    // a file name, a key or a value) are shown as '?' and over-long parts are cut, so nothing in a content
+    // folder can break the line or drive the terminal.
+    std::string Line() const;
 };
+
+// Text made safe for one line of a terminal: control bytes (C0, DEL, C1) and bytes that are not UTF-8 become
+// '?', and text longer than `maxBytes` is cut at a character boundary with "..." added.
+std::string SafeForLine(std::string_view text, std::size_t maxBytes);
 
 }  // namespace horde

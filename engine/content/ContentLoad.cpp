@@ -1,15 +1,17 @@
 #include "engine/content/ContentLoad.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "engine/content/ContentLoader.h"
 #include "engine/content/ContentScene.h"
 
 namespace horde {
@@ -40,52 +42,90 @@ std::string Child(const std::string& pointer, size_t index) {
     return pointer + "/" + std::to_string(index);
 }
 
-// Finds the first key repeated within one JSON object (the parser alone would keep the last silently).
-class DuplicateKeyFinder {
+// Builds the document from the parser's events (the library's own DOM builder with a callback is quadratic
+// in the length of an array), and on the way finds the first key repeated within one object (the parser
+// alone would keep the last silently) and stops at a nesting deeper than the loader accepts, before
+// anything that recurses over the value (destroying, copying or printing it) could run out of stack.
+class JsonBuilder {
 public:
-    bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start:
-                _frames.push_back({false, 0, {}, {}});
-                break;
-            case Json::parse_event_t::array_start:
-                _frames.push_back({true, 0, {}, {}});
-                break;
-            case Json::parse_event_t::key: {
-                Frame& frame = _frames.back();
-                std::string key = parsed.get<std::string>();
-                if (!frame.keys.insert(key).second && !_duplicate) _duplicate = PointerTo(key);
-                frame.key = std::move(key);
-                break;
-            }
-            case Json::parse_event_t::object_end:
-            case Json::parse_event_t::array_end:
-                _frames.pop_back();
-                if (!_frames.empty() && _frames.back().array) ++_frames.back().index;
-                break;
-            case Json::parse_event_t::value:
-                if (!_frames.empty() && _frames.back().array) ++_frames.back().index;
-                break;
-        }
+    explicit JsonBuilder(Json& root) : _root(root) {}
+
+    bool null() { return Value(nullptr); }
+    bool boolean(bool v) { return Value(v); }
+    bool number_integer(Json::number_integer_t v) { return Value(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Value(v); }
+    bool number_float(Json::number_float_t v, const std::string&) { return Value(v); }
+    bool string(std::string& v) { return Value(std::move(v)); }
+    bool binary(Json::binary_t& v) { return Value(std::move(v)); }
+    bool start_object(std::size_t) { return Open(Json::object()); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(std::string& k) {
+        if (!_duplicate && _open.back()->contains(k)) _duplicate = Pointer() + "/" + Token(k);
+        _key = std::move(k);
         return true;
     }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        _parseError = e.what();
+        _parseErrorIsSyntax = dynamic_cast<const Json::parse_error*>(&e) != nullptr;
+        return false;
+    }
+
     const std::optional<std::string>& duplicate() const { return _duplicate; }
+    const std::optional<std::string>& tooDeep() const { return _tooDeep; }
+    const std::optional<std::string>& parseError() const { return _parseError; }
+    bool parseErrorIsSyntax() const { return _parseErrorIsSyntax; }
 
 private:
-    struct Frame {
-        bool array;
-        size_t index;
-        std::string key;
-        std::set<std::string> keys;
-    };
-    std::string PointerTo(const std::string& key) const {
-        std::string pointer;
-        for (size_t i = 0; i + 1 < _frames.size(); ++i)
-            pointer = _frames[i].array ? Child(pointer, _frames[i].index) : Child(pointer, _frames[i].key);
-        return Child(pointer, key);
+    // Where the next value goes, and its pointer token.
+    Json* Slot(std::string& token) {
+        if (_open.empty()) return &_root;
+        Json& parent = *_open.back();
+        if (parent.is_array()) {
+            token = std::to_string(parent.size());
+            parent.push_back(nullptr);
+            return &parent.back();
+        }
+        token = Token(_key);
+        return &parent[_key];
     }
-    std::vector<Frame> _frames;
-    std::optional<std::string> _duplicate;
+    template <class V>
+    bool Value(V&& v) {
+        std::string token;
+        *Slot(token) = Json(std::forward<V>(v));
+        return true;
+    }
+    bool Open(Json empty) {
+        std::string token;
+        if (_open.size() >= ContentLoader::kMaxJsonDepth) {
+            Slot(token);
+            _tooDeep = Pointer() + (_open.empty() ? "" : "/" + token);
+            return false;
+        }
+        Json* slot = Slot(token);
+        *slot = std::move(empty);
+        _open.push_back(slot);
+        _tokens.push_back(std::move(token));
+        return true;
+    }
+    bool Close() {
+        _open.pop_back();
+        _tokens.pop_back();
+        return true;
+    }
+    std::string Pointer() const {
+        std::string pointer;
+        for (size_t i = 1; i < _tokens.size(); ++i) pointer += "/" + _tokens[i];
+        return pointer;
+    }
+
+    Json& _root;
+    std::vector<Json*> _open;  // stable: a child is reached through its parent, which only grows at the end
+    std::vector<std::string> _tokens;
+    std::string _key;
+    std::optional<std::string> _duplicate, _tooDeep, _parseError;
+    bool _parseErrorIsSyntax = false;
 };
 
 std::string Article(std::string_view noun) {
@@ -97,6 +137,59 @@ std::string Join(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
     return out;
+}
+
+// A name from a file, quoted and cut for an error line.
+std::string Quoted(std::string_view text) {
+    return "\"" + SafeForLine(text, 60) + "\"";
+}
+
+// The detail of a JSON library error without its "[json.exception...] " tag, with the quoted token it ends
+// on ("last read: '...'", "parsing '...'") cut: a bad 10 MB string must not come back whole.
+std::string JsonErrorDetail(std::string what) {
+    if (what.starts_with("[json.exception.")) {
+        size_t tagEnd = what.find("] ");
+        if (tagEnd != std::string::npos) what.erase(0, tagEnd + 2);
+    }
+    size_t open = what.find('\'');
+    size_t close = what.rfind('\'');
+    if (open != std::string::npos && close > open)
+        what = what.substr(0, open + 1) +
+               SafeForLine(std::string_view(what).substr(open + 1, close - open - 1), 40) +
+               what.substr(close);
+    return SafeForLine(what, 300);
+}
+
+// Appends a JSON string literal, escaped as JSON does, stopping once `out` is longer than `limit`.
+void AppendJsonString(std::string& out, std::string_view text, size_t limit) {
+    out += '"';
+    for (char ch : text) {
+        if (out.size() > limit) return;
+        const auto c = static_cast<unsigned char>(ch);
+        switch (ch) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f)
+                    out += fmt::format("\\u{:04x}", c);
+                else
+                    out += ch;
+        }
+    }
+    out += '"';
 }
 
 const std::set<std::string, std::less<>> kNodeKeys = {
@@ -111,9 +204,44 @@ std::string ContentLoad::Shown(const std::string& relative) const {
     return (fs::path(_contentDir) / relative).lexically_normal().generic_string();
 }
 
+// Written out iteratively and only as far as it is shown: a value may be nested deep or be megabytes long.
 std::string ContentLoad::Excerpt(const Json& value) {
-    std::string text = value.dump();
     constexpr size_t kMax = 60;
+    struct Frame {
+        Json::const_iterator it, end;
+        bool object;
+        bool first;
+    };
+    std::string text;
+    std::vector<Frame> open;
+    auto write = [&](const Json& v) {
+        if (v.is_object() || v.is_array()) {
+            text += v.is_object() ? '{' : '[';
+            open.push_back({v.cbegin(), v.cend(), v.is_object(), true});
+        } else if (v.is_string()) {
+            AppendJsonString(text, v.get_ref<const std::string&>(), kMax);
+        } else {
+            text += v.dump();  // a number, true, false or null
+        }
+    };
+    write(value);
+    while (!open.empty() && text.size() <= kMax) {
+        Frame& frame = open.back();
+        if (frame.it == frame.end) {
+            text += frame.object ? '}' : ']';
+            open.pop_back();
+            continue;
+        }
+        if (!frame.first) text += ',';
+        frame.first = false;
+        if (frame.object) {
+            AppendJsonString(text, frame.it.key(), kMax);
+            text += ':';
+        }
+        const Json& child = *frame.it;
+        ++frame.it;
+        write(child);  // may grow `open`: `frame` is not used after this
+    }
     if (text.size() > kMax) {
         size_t cut = kMax - 3;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
@@ -150,23 +278,41 @@ void ContentLoad::AddEdge(const std::string& to, const std::string& pointer) {
 
 bool ContentLoad::ReadJson(const std::string& relative, Json& out) {
     fs::path path = fs::path(_contentDir) / relative;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        return Fail("", fs::exists(path, ec) ? "cannot read the file: it is not a regular file"
-                                             : "cannot read the file: it does not exist");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail("", fmt::format("cannot read the file: {}", std::strerror(errno)));
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return Fail("", "cannot read the file");
-    DuplicateKeyFinder duplicates;
-    try {
-        out = Json::parse(text.str(), [&duplicates](int depth, Json::parse_event_t event, Json& parsed) {
-            return duplicates(depth, event, parsed);
-        });
-    } catch (const Json::parse_error& e) {
+    // Opened without blocking and checked on the open file: a FIFO or device planted under a .json name
+    // would otherwise hang the read or be read for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Fail("", errno == ENOENT ? "cannot read the file: it does not exist"
+                                        : fmt::format("cannot read the file: {}", std::strerror(errno)));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Fail("", "cannot read the file: it is not a regular file");
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            int error = errno;
+            ::close(fd);
+            return Fail("", fmt::format("cannot read the file: {}", std::strerror(error)));
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    JsonBuilder builder(out);
+    if (!Json::sax_parse(text, &builder)) {
+        out = Json();
+        if (builder.tooDeep())
+            return Fail(*builder.tooDeep(), fmt::format("arrays and objects nested deeper than {} levels",
+                                                        ContentLoader::kMaxJsonDepth));
+        std::string what = JsonErrorDetail(builder.parseError().value_or("the parser stopped"));
+        // A number beyond the range of a double ("1e400", a huge integer) is not a syntax error: no position.
+        if (!builder.parseErrorIsSyntax()) return Fail("", "bad JSON: " + what);
         // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 3, column 7: <what>".
-        std::string what = e.what();
         size_t at = what.find(" at line ");
         if (at == std::string::npos) return Fail("", "bad JSON: " + what);
         std::string rest = what.substr(at + 4);
@@ -174,7 +320,7 @@ bool ContentLoad::ReadJson(const std::string& relative, Json& out) {
         if (colon == std::string::npos) return Fail("", "bad JSON: " + rest);
         return Fail(rest.substr(0, colon), "bad JSON: " + rest.substr(colon + 2));
     }
-    if (duplicates.duplicate()) return Fail(*duplicates.duplicate(), "this key appears twice in one object");
+    if (builder.duplicate()) return Fail(*builder.duplicate(), "this key appears twice in one object");
     return true;
 }
 
@@ -184,7 +330,17 @@ bool ContentLoad::FindFiles(const char* folder, std::vector<std::string>& out) {
     if (!fs::exists(root, ec)) return true;
     fs::recursive_directory_iterator it(root, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        if (it->path().extension() != ".json") continue;
+        std::error_code statusError;
+        // A folder, FIFO, device or dangling link under a .json name is a mistake to report, not to skip.
+        if (!it->is_regular_file(statusError)) {
+            Push(fs::relative(it->path(), _contentDir, statusError).generic_string(), "", false);
+            Fail("",
+                 "expected a content file, but this is not a regular file (a folder, FIFO, device or "
+                 "dangling link)");
+            Pop();
+            return false;
+        }
         out.push_back(fs::relative(it->path(), _contentDir, ec).generic_string());
     }
     if (ec) {
@@ -204,8 +360,8 @@ bool ContentLoad::DiscoverTemplates() {
         std::string name = fs::path(relative).stem().string();
         Push(relative, "", false);
         if (auto it = _templates.find(name); it != _templates.end()) {
-            Fail("",
-                 fmt::format("the template name \"{}\" is taken by {}", name, Shown(it->second.relative)));
+            Fail("", fmt::format("the template name {} is taken by {}", Quoted(name),
+                                 Shown(it->second.relative)));
             return false;
         }
         TemplateFile file;
@@ -226,7 +382,8 @@ bool ContentLoad::DiscoverRecords() {
         std::string name = fs::path(relative).stem().string();
         Push(relative, "", false);
         if (auto it = _records.find(name); it != _records.end()) {
-            Fail("", fmt::format("the record name \"{}\" is taken by {}", name, Shown(it->second.relative)));
+            Fail("",
+                 fmt::format("the record name {} is taken by {}", Quoted(name), Shown(it->second.relative)));
             return false;
         }
         RecordFile file;
@@ -239,7 +396,8 @@ bool ContentLoad::DiscoverRecords() {
         if (!type->is_string()) return FailExpected(*type, "/type", "a record type name");
         file.type = _registry.FindRecord(type->get<std::string>());
         if (!file.type)
-            return Fail("/type", fmt::format("unknown record type \"{}\"", type->get<std::string>()));
+            return Fail("/type",
+                        fmt::format("unknown record type {}", Quoted(type->get_ref<const std::string&>())));
         file.record = file.type->make();
         Pop();
         _records.emplace(name, std::move(file));
@@ -294,7 +452,8 @@ bool ContentLoad::LoadBuildSettings(ContentDatabase& db) {
             const std::string& text = name.get_ref<const std::string&>();
             for (size_t j = 0; j < i && !text.empty(); ++j)
                 if (_layerNames[j] == text)
-                    return Fail(pointer, fmt::format("the layer name \"{}\" is already layer {}", text, j));
+                    return Fail(pointer,
+                                fmt::format("the layer name {} is already layer {}", Quoted(text), j));
             _layerNames[i] = text;
         }
     }
@@ -329,7 +488,7 @@ bool ContentLoad::LoadBuildSettings(ContentDatabase& db) {
             if (fs::path(text).is_absolute() || fs::path(text).lexically_normal().string().starts_with(".."))
                 return FailExpected(path, pointer, "a scene file path inside the content folder");
             if (std::find(_scenePaths.begin(), _scenePaths.end(), text) != _scenePaths.end())
-                return Fail(pointer, fmt::format("the scene \"{}\" is listed twice", text));
+                return Fail(pointer, fmt::format("the scene {} is listed twice", Quoted(text)));
             _scenePaths.push_back(text);
         }
     }
@@ -344,17 +503,32 @@ bool ContentLoad::ParseTemplate(TemplateFile& file) {
     file.state = ParseState::Parsing;
     Push(file.relative, "template " + file.name, true);
     size_t counter = 0;
-    if (!ParseNode(file.json, "", file.root, counter)) return false;
+    if (!ParseNode(file.json, "", file.root, counter, 0)) return false;
     // A template's root is named after its file unless the file says otherwise.
     if (!file.json.contains("name")) file.root.name = file.name;
     if (!ResolveReferences({&file.root})) return false;
+    file.height = Current().deepest + 1;
+    _objectsLoaded += counter;
     Pop();
     file.nodeCount = counter;
     file.state = ParseState::Done;
     return true;
 }
 
-bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, ParsedNode& out, size_t& counter) {
+bool ContentLoad::CountObjects(const std::string& pointer, size_t counter, size_t count) {
+    if (counter + count > ContentLoader::kMaxObjects)
+        return Fail(pointer, fmt::format("this template or scene would create more than {} objects (template "
+                                         "copies included)",
+                                         ContentLoader::kMaxObjects));
+    if (_objectsLoaded + counter + count > ContentLoader::kMaxObjectsPerLoad)
+        return Fail(pointer, fmt::format("the content folder would hold more than {} objects in all its "
+                                         "templates and scenes (template copies included)",
+                                         ContentLoader::kMaxObjectsPerLoad));
+    return true;
+}
+
+bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, ParsedNode& out, size_t& counter,
+                            size_t depth) {
     if (!json.is_object())
         return FailExpected(json, pointer, "a node {\"name\": ..., \"components\": [...]}");
     for (const auto& [key, value] : json.items())
@@ -362,6 +536,11 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
             return Fail(Child(pointer, key),
                         "unknown key of a node (expected one of name, id, active, layer, "
                         "position, rotation, scale, components, children, template)");
+    if (depth >= ContentLoader::kMaxObjectDepth)
+        return Fail(pointer, fmt::format("objects nested deeper than {} levels (template copies included)",
+                                         ContentLoader::kMaxObjectDepth));
+    if (!CountObjects(pointer, counter, 1)) return false;
+    Current().deepest = std::max(Current().deepest, depth);
     const size_t index = counter++;
 
     // A copy of another template: its tree, then this node's keys on top of its root.
@@ -387,7 +566,16 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
             return Fail(at, "template cycle: " + path);
         }
         AddEdge("template " + other.name, at);
+        if (_contexts.size() > ContentLoader::kMaxTemplateNesting)
+            return Fail(at, fmt::format("template copies nested deeper than {} (a copy of a copy of ...)",
+                                        ContentLoader::kMaxTemplateNesting));
         if (!ParseTemplate(other)) return false;
+        // The copy brings the template's whole tree: check its size and depth before copying it.
+        if (depth + other.height > ContentLoader::kMaxObjectDepth)
+            return Fail(at, fmt::format("objects nested deeper than {} levels (template copies included)",
+                                        ContentLoader::kMaxObjectDepth));
+        if (!CountObjects(at, counter, other.nodeCount - 1)) return false;
+        Current().deepest = std::max(Current().deepest, depth + other.height - 1);
         out = other.root;
         out.ShiftBases(index);
         counter += other.nodeCount - 1;
@@ -402,7 +590,7 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
         const std::string& text = id->get_ref<const std::string&>();
         FileContext& file = Current();
         if (auto taken = file.idPointers.find(text); taken != file.idPointers.end())
-            return Fail(at, fmt::format("the id \"{}\" is already used at {}", text,
+            return Fail(at, fmt::format("the id {} is already used at {}", Quoted(text),
                                         taken->second.empty() ? "the root" : taken->second));
         file.ids.emplace(text, index);
         file.idPointers.emplace(text, pointer);
@@ -443,7 +631,8 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
         if (!children->is_array()) return FailExpected(*children, at, "a list of child nodes");
         for (size_t i = 0; i < children->size(); ++i) {
             out.children.emplace_back();
-            if (!ParseNode((*children)[i], Child(at, i), out.children.back(), counter)) return false;
+            if (!ParseNode((*children)[i], Child(at, i), out.children.back(), counter, depth + 1))
+                return false;
         }
     }
     return true;
@@ -452,7 +641,8 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
 bool ContentLoad::ParseFields(const Json& json, const std::string& pointer, const std::string& typeName,
                               const std::vector<FieldInfo>& fields, bool component,
                               std::vector<ParsedApplier>& out) {
-    for (const auto& [key, value] : json.items()) {
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
         if (key == "type" || (key == "enabled" && component)) continue;
         bool known =
             std::any_of(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == key; });
@@ -483,7 +673,8 @@ bool ContentLoad::ParseComponent(const Json& json, const std::string& pointer, P
     if (!typeKey->is_string()) return FailExpected(*typeKey, Child(pointer, "type"), "a component type name");
     const std::string& typeName = typeKey->get_ref<const std::string&>();
     const ContentComponentType* type = _registry.FindComponent(typeName);
-    if (!type) return Fail(Child(pointer, "type"), fmt::format("unknown component type \"{}\"", typeName));
+    if (!type)
+        return Fail(Child(pointer, "type"), fmt::format("unknown component type {}", Quoted(typeName)));
 
     // On a copy of a template, a type its root already has sets that component's fields instead of adding
     // one.
@@ -515,8 +706,8 @@ bool ContentLoad::ResolveReferences(const std::vector<const ParsedNode*>& roots)
         std::string wanted = needed ? fmt::format("a node with {} {}", Article(needed), needed) : "a node";
         auto id = file.ids.find(ref.id);
         if (id == file.ids.end())
-            return Fail(ref.pointer,
-                        fmt::format("expected a reference \"#id\" to {}, got \"#{}\"", wanted, ref.id));
+            return Fail(ref.pointer, fmt::format("expected a reference \"#id\" to {}, got {}", wanted,
+                                                 Quoted("#" + ref.id)));
         if (ref.requirement.accepts) {
             const ParsedNode& target = *nodes[id->second];
             bool ok = std::any_of(
@@ -524,8 +715,8 @@ bool ContentLoad::ResolveReferences(const std::vector<const ParsedNode*>& roots)
                 [&](const ParsedComponent& c) { return c.type && ref.requirement.accepts(*c.type); });
             if (!ok)
                 return Fail(ref.pointer,
-                            fmt::format("expected a reference \"#id\" to {}, got \"#{}\", which has no {}",
-                                        wanted, ref.id, needed));
+                            fmt::format("expected a reference \"#id\" to {}, got {}, which has no {}", wanted,
+                                        Quoted("#" + ref.id), needed));
         }
         *ref.node = id->second;
     }
@@ -548,9 +739,11 @@ bool ContentLoad::ParseScene(const std::string& relative, BuildScene& out) {
     if (auto objects = json.find("objects"); objects != json.end()) {
         if (!objects->is_array()) return FailExpected(*objects, "/objects", "a list of root nodes");
         size_t counter = 0;
+        if (!CountObjects("/objects", 0, objects->size())) return false;
         roots.resize(objects->size());
         for (size_t i = 0; i < objects->size(); ++i)
-            if (!ParseNode((*objects)[i], Child("/objects", i), roots[i], counter)) return false;
+            if (!ParseNode((*objects)[i], Child("/objects", i), roots[i], counter, 0)) return false;
+        _objectsLoaded += counter;
     }
     std::vector<const ParsedNode*> rootPointers;
     for (const ParsedNode& root : roots) rootPointers.push_back(&root);
@@ -692,7 +885,8 @@ std::optional<ContentError> ContentLoad::Run(ContentDatabase& out) {
         db._templates.emplace(name, file.prefab);
     }
     for (auto& [name, file] : _records)
-        db._records.emplace(name, ContentDatabase::StoredRecord{file.type->type, file.record});
+        db._records.emplace(
+            name, ContentDatabase::StoredRecord{file.type->type, file.record, Shown(file.relative)});
     out = std::move(db);
     return std::nullopt;
 }

@@ -53,6 +53,7 @@ private:
         ParseState state = ParseState::NotYet;
         ParsedNode root;
         size_t nodeCount = 0;
+        size_t height = 0;  // levels of objects in the tree, copies included (a lone root is 1)
     };
     struct RecordFile {
         std::string name;
@@ -79,6 +80,7 @@ private:
         std::map<std::string, size_t, std::less<>> ids;
         std::map<std::string, std::string, std::less<>> idPointers;
         std::vector<PendingReference> references;
+        size_t deepest = 0;  // deepest object level reached so far in this file's tree (the root is 0)
     };
     struct Edge {
         std::string to;
@@ -99,7 +101,11 @@ private:
     bool DiscoverRecords();
 
     bool ParseTemplate(TemplateFile& file);
-    bool ParseNode(const Json& json, const std::string& pointer, ParsedNode& out, size_t& counter);
+    // `depth` is the object level of the node in the tree being built (a root is 0).
+    bool ParseNode(const Json& json, const std::string& pointer, ParsedNode& out, size_t& counter,
+                   size_t depth);
+    // Counts `count` more objects of the current template or scene against the limits.
+    bool CountObjects(const std::string& pointer, size_t counter, size_t count);
     bool ParseComponent(const Json& json, const std::string& pointer, ParsedNode& node, size_t inherited);
     // The fields of one component (which also takes "enabled") or record; "type" names the type.
     bool ParseFields(const Json& json, const std::string& pointer, const std::string& typeName,
@@ -119,6 +125,7 @@ private:
     std::map<std::string, TemplateFile, std::less<>> _templates;
     std::map<std::string, RecordFile, std::less<>> _records;
     std::map<std::string, std::vector<Edge>> _edges;
+    size_t _objectsLoaded = 0;  // every template's and scene's objects, for kMaxObjectsPerLoad
 };
 
 }  // namespace horde

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,19 @@ namespace horde {
 // needs no engine.
 class ContentLoader {
 public:
+    // Bounds on what one folder may ask for, so that hostile or broken content ends with one line instead of
+    // exhausting the stack or memory. Each is far above what the shipped content uses.
+    // Arrays and objects nested in one file.
+    static constexpr std::size_t kMaxJsonDepth = 256;
+    // Levels of objects in one template or scene, counting the levels that template copies bring in.
+    static constexpr std::size_t kMaxObjectDepth = 100;
+    // Template copies inside template copies (A copies B, which copies C, ...).
+    static constexpr std::size_t kMaxTemplateNesting = 32;
+    // Objects one template or scene creates, every copied tree included.
+    static constexpr std::size_t kMaxObjects = 20000;
+    // Objects of all templates and scenes of one folder together.
+    static constexpr std::size_t kMaxObjectsPerLoad = 200000;
+
     static std::optional<ContentError> LoadAll(const std::string& contentDir, ContentDatabase& out,
                                                const ContentRegistry& registry = ContentRegistry::Instance());
 };

@@ -2,15 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/platform/UrlOpener.h"
+
 namespace horde {
 
 namespace {
-
-// The characters RFC 3986 allows unescaped (unreserved, reserved and '%' of an escape).
-bool IsAddressCharacter(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(c) != std::string_view::npos;
-}
 
 // The address as an error line may show it: one line, printable.
 std::string Shown(std::string_view address) {
@@ -36,14 +32,7 @@ std::optional<std::string> PoliciesSettings::Validate(const PoliciesSettings& se
 }
 
 bool PoliciesSettings::IsWebAddress(std::string_view address) {
-    std::string_view rest;
-    for (std::string_view scheme : {std::string_view("https://"), std::string_view("http://")})
-        if (address.starts_with(scheme)) rest = address.substr(scheme.size());
-    // No scheme leaves `rest` empty, like a scheme without a host.
-    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') return false;
-    for (char c : rest)
-        if (!IsAddressCharacter(c)) return false;
-    return true;
+    return UrlOpener::IsWebAddress(address);
 }
 
 std::optional<std::string> PoliciesSettings::CheckWebAddress(std::string_view field,

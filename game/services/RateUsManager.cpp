@@ -1,10 +1,31 @@
 #include "game/services/RateUsManager.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/tween/Tweens.h"
+#include "game/services/MyBuildSettings.h"
 #include "game/services/RateUsHandler.h"
 
 namespace horde {
+
+namespace {
+constexpr float kScaleSeconds = 0.25f;
+
+// Scales the pop-up's content away, then removes the pop-up.
+void ScaleAwayAndDestroy(RateUsPopUp& popUp) {
+    Ref<GameObject> object(&popUp.gameObject());
+    Transform* content = popUp.ContentTransform();
+    if (!content) {
+        Destroy(object.Get());
+        return;
+    }
+    DOScale(*content, 0.0f, kScaleSeconds).OnComplete([object] {
+        if (GameObject* o = object.Get()) Destroy(o);
+    });
+}
+}  // namespace
 
 HORDE_PROCESS_STATE_RESET(RateUsManager::ResetProcessState);
 
@@ -13,11 +34,15 @@ bool RateUsManager::NeverShowPopup() const {
 }
 
 void RateUsManager::Awake() {
-    if (_instance && _instance.Get() != this) {
-        Log::Warning("[Singleton] Trying to instantiate a second instance of a singleton class.");
-        return;
-    }
-    _instance = this;
+    if (_settings) numberOfSessionsToShow = _settings->numberOfSessionsToShow;
+    SharedInstance::Awake();
+}
+
+void RateUsManager::Start() {
+    if (MyBuildSettings::RateUs()) return;
+    // Gone for the rest of the run: from now on wins are not counted.
+    Unregister();
+    Destroy(&gameObject());
 }
 
 void RateUsManager::IncreaseNumberOfSessions() {
@@ -34,6 +59,45 @@ void RateUsManager::IncreaseNumberOfSessions() {
 void RateUsManager::Display() {
     if (NeverShowPopup()) return;
     ++_displayCount;
+    if (!rateUsPopUpPrefab) {
+        Log::Warning("RateUsManager: set rateUsPopUpPrefab; the pop-up cannot be shown");
+        return;
+    }
+    GameObject* object = rateUsPopUpPrefab->Instantiate(&transform());
+    RateUsPopUp* popUp = object ? object->GetComponent<RateUsPopUp>() : nullptr;
+    if (!popUp) {
+        Log::Warning("RateUsManager: the pop-up template '{}' has no RateUsPopUp", rateUsPopUpPrefab->name());
+        if (object) Destroy(object);
+        return;
+    }
+    currentPopUp = popUp;
+    if (Transform* content = popUp->ContentTransform()) {
+        content->SetLocalScale(Vec3(0.0f));
+        DOScale(*content, 1.0f, kScaleSeconds);
+    }
+    popUp->OnRatedHigh.Subscribe(this, &RateUsManager::PopUp_OnRatedHigh);
+    popUp->OnRatedNotHigh.Subscribe(this, &RateUsManager::PopUp_OnRatedNotHigh);
+    popUp->OnClosed.Subscribe(this, &RateUsManager::PopUp_OnClosed);
+}
+
+void RateUsManager::PopUp_OnRatedHigh() {
+    if (_settings)
+        UrlOpener::Open(_settings->storePageURL);
+    else
+        Log::Warning("RateUsManager: set _settings; no store page to open");
+    RateUsHandler::SetNeverShowPopup(true);
+    ClosePopUp();
+}
+
+void RateUsManager::ClosePopUp() {
+    RateUsPopUp* popUp = currentPopUp.Get();
+    if (!popUp) return;
+    // A second close (the close button during the scale-away) finds nothing to do.
+    popUp->OnRatedHigh.Unsubscribe(this, &RateUsManager::PopUp_OnRatedHigh);
+    popUp->OnRatedNotHigh.Unsubscribe(this, &RateUsManager::PopUp_OnRatedNotHigh);
+    popUp->OnClosed.Unsubscribe(this, &RateUsManager::PopUp_OnClosed);
+    currentPopUp.Reset();
+    ScaleAwayAndDestroy(*popUp);
 }
 
 }  // namespace horde

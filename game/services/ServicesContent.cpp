@@ -4,7 +4,12 @@
 #include "game/services/LevelLengthTimer.h"
 #include "game/services/MyAdsManager.h"
 #include "game/services/MyAnalyticsManager.h"
+#include "game/services/MyBuildSettings.h"
+#include "game/services/MyPoliciesManager.h"
+#include "game/services/MyPoliciesPopUp.h"
 #include "game/services/RateUsManager.h"
+#include "game/services/RateUsPopUp.h"
+#include "game/services/RateUsStarElement.h"
 
 namespace horde {
 
@@ -13,6 +18,11 @@ void RegisterServicesContent(ContentRegistry& registry) {
     registry.AddComponent<MyAnalyticsManager>();
     registry.AddComponent<LevelLengthTimer>();
     registry.AddComponent<RateUsManager>();
+    registry.AddComponent<RateUsPopUp>();
+    registry.AddComponent<RateUsStarElement>();
+    registry.AddComponent<MyPoliciesManager>();
+    registry.AddComponent<MyPoliciesPopUp>();
+    registry.AddComponent<MyBuildSettings>();
 }
 
 }  // namespace horde

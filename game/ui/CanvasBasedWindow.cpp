@@ -1,20 +1,39 @@
 #include "game/ui/CanvasBasedWindow.h"
 
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/views/Helper.h"
 
 namespace horde {
 
+namespace {
+// Every window fades in this time, whatever its configured durations (those only delay the input).
+constexpr float kFadeSeconds = 0.25f;
+}  // namespace
+
 void CanvasBasedWindow::Awake() {
     if (!_canvas) _canvas = GetComponent<Canvas>();
     if (!_canvasGroup) _canvasGroup = GetComponent<CanvasGroup>();
+    if (Canvas* canvas = _canvas.Get()) _canvasEnabled = canvas->enabled();
+    // The waits are shared per duration: taking them here makes the first show allocate nothing.
+    Helper::GetWait(_showDelay);
+    Helper::GetWait(_fadeInDuration);
+    Helper::GetWait(_fadeOutDuration);
+}
+
+float CanvasBasedWindow::Alpha() const {
+    if (CanvasGroup* group = _canvasGroup.Get()) return group->alpha();
+    return _isShown ? 1.0f : 0.0f;
+}
+
+void CanvasBasedWindow::SetCanvasEnabled(bool value) {
+    _canvasEnabled = value;
+    if (Canvas* canvas = _canvas.Get()) canvas->SetEnabled(value);
 }
 
 void CanvasBasedWindow::Enable(bool value, float delay, float duration) {
-    if (value) {
-        if (Canvas* canvas = _canvas.Get()) canvas->SetEnabled(true);
-    }
+    if (value) SetCanvasEnabled(true);
     if (delay < 0) delay = _showDelay;
     if (duration < 0) duration = value ? _fadeInDuration : _fadeOutDuration;
     if (value && delay > 0) {
@@ -32,9 +51,23 @@ Routine CanvasBasedWindow::DelayedShow(bool value, float delay, float duration) 
 
 void CanvasBasedWindow::ShowStep(bool value, float duration) {
     _isShown = value;
-    if (CanvasGroup* group = _canvasGroup.Get()) group->SetAlpha(value ? 1.0f : 0.0f);
-    if (!value) {
-        if (Canvas* canvas = _canvas.Get()) canvas->SetEnabled(false);
+    const float target = value ? 1.0f : 0.0f;
+    CanvasGroup* group = _canvasGroup.Get();
+    if (duration > 0) {
+        // An earlier fade is left running: whichever ends last decides the opacity, and a fade-out that ends
+        // after the window was shown again leaves the canvas on.
+        if (group) {
+            Ref<CanvasBasedWindow> self(this);
+            DOFade(*group, target, kFadeSeconds).OnComplete([self] {
+                if (CanvasBasedWindow* window = self.Get(); window && !window->_isShown)
+                    window->SetCanvasEnabled(false);
+            });
+        } else if (!value) {
+            SetCanvasEnabled(false);
+        }
+    } else {
+        if (group) group->SetAlpha(target);
+        if (!value) SetCanvasEnabled(false);
     }
     OnEnabled.Raise(enabled());
     EnableInteractable(value, duration);

@@ -7,16 +7,17 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/tween/Tween.h"
 
 namespace horde {
 
 class Canvas;
 class CanvasGroup;
 
-// Base of the full-screen windows: shows and hides its canvas and switches the canvas group's input on and
-// off after a delay. Delays and durations are seconds; a negative argument means the window's configured
-// value. Grows with the window framework: the 0.25 s opacity fade comes with the tweens; until then the
-// opacity is set at once.
+// Base of the full-screen windows: shows and hides its canvas with a 0.25 s opacity fade and switches the
+// canvas group's input on and off after a delay. Delays and durations are seconds; a negative argument means
+// the window's configured value. The show delay and the interactivity delay share one pending step: a newer
+// delayed step cancels the older one.
 class CanvasBasedWindow : public Component {
     HORDE_COMPONENT(CanvasBasedWindow)
 public:
@@ -41,6 +42,10 @@ public:
     bool IsShown() const { return _isShown; }
     // Whether the window takes input now (the canvas group's interactivity, tracked without one too).
     bool IsInteractable() const { return _interactable; }
+    // The canvas group's opacity now (1 without a group while shown), for snapshots and tests.
+    float Alpha() const;
+    // Whether the canvas draws (tracked without one too).
+    bool IsCanvasEnabled() const { return _canvasEnabled; }
 
     void SetTimings(float showDelay, float fadeInDuration, float fadeOutDuration) {
         _showDelay = showDelay;
@@ -58,11 +63,14 @@ private:
     Routine DelayedShow(bool value, float delay, float duration);
     Routine DelayedInteractable(bool enabled, float duration);
 
+    void SetCanvasEnabled(bool value);
+
     Ref<Canvas> _canvas;
     Ref<CanvasGroup> _canvasGroup;
     RoutineHandle _coroutine;
     bool _isShown = false;
     bool _interactable = false;
+    bool _canvasEnabled = true;
 };
 
 }  // namespace horde

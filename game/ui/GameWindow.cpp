@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -15,17 +16,12 @@
 namespace horde {
 
 namespace {
+constexpr float kLevelTextFadeSeconds = 0.25f;
+
 RectTransform* RectOf(Image* image) {
     return image ? image->GetComponent<RectTransform>() : nullptr;
 }
 }  // namespace
-
-void GameWindow::Awake() {
-    _indicatorRectTransform = RectOf(_indicator.Get());
-    _lastTryRectTransform = RectOf(_lastTryPos.Get());
-    _progressBarRectTransform = RectOf(_progressImage.Get());
-    CanvasBasedWindow::Awake();
-}
 
 void GameWindow::Enable(bool value, float delay, float duration) {
     CanvasBasedWindow::Enable(value, delay, duration);
@@ -49,21 +45,50 @@ void GameWindow::ResetProgressBar() {
     if (Image* bar = _progressImage.Get()) bar->SetFillAmount(0);
 }
 
+void GameWindow::Awake() {
+    _indicatorRectTransform = RectOf(_indicator.Get());
+    _lastTryRectTransform = RectOf(_lastTryPos.Get());
+    _progressBarRectTransform = RectOf(_progressImage.Get());
+    CanvasBasedWindow::Awake();
+    Helper::GetWait(_hideLevelTextInterval);
+}
+
+bool GameWindow::IsLevelTextVisible() const {
+    Text* text = _currentLevelText.Get();
+    return text ? text->color().a > 0 : !_levelTextHidden;
+}
+
 void GameWindow::ShowLevelText() {
-    if (_hideLevelTextCoroutine) StopRoutine(_hideLevelTextCoroutine);
-    _levelTextVisible = true;
-    if (Text* text = _currentLevelText.Get()) text->SetColor(Color::White());
+    if (_hideLevelTextPending) {
+        StopRoutine(_hideLevelTextCoroutine);
+        if (Text* text = _currentLevelText.Get()) Tweens::Kill(*text);
+        _hideLevelTextPending = false;
+    }
+    _levelTextHidden = false;
+    if (Text* text = _currentLevelText.Get()) text->SetColor(Color{1, 1, 1, 1});
 }
 
 void GameWindow::HideLevelTextAfterDelay() {
+    _hideLevelTextPending = true;
     _hideLevelTextCoroutine = StartRoutine(HideLevelText());
 }
 
+// The hide stays pending through the colour fade, so a show during the fade stops the fade too.
 Routine GameWindow::HideLevelText() {
     co_await Helper::GetWait(_hideLevelTextInterval);
-    _levelTextVisible = false;
-    if (Text* text = _currentLevelText.Get()) text->SetColor(Color::Clear());
-    _hideLevelTextCoroutine = {};
+    Text* text = _currentLevelText.Get();
+    if (!text) {
+        _levelTextHidden = true;
+        _hideLevelTextPending = false;
+        co_return;
+    }
+    Ref<GameWindow> self(this);
+    DOColor(*text, Color{0, 0, 0, 0}, kLevelTextFadeSeconds).OnComplete([self] {
+        if (GameWindow* window = self.Get()) {
+            window->_levelTextHidden = true;
+            window->_hideLevelTextPending = false;
+        }
+    });
 }
 
 float GameWindow::BarWidth() const {

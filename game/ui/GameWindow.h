@@ -15,9 +15,8 @@
 namespace horde {
 
 // The in-play window: the "LEVEL {0}" label, the progress bar with its indicator, the best-try marker and the
-// tap-to-play, restart and settings buttons.
-// Grows with the window framework: the level text's colour fade comes with the tweens; until then the text
-// turns transparent at once when its interval has passed.
+// tap-to-play, restart and settings buttons. The level text stays from each show until
+// `_hideLevelTextInterval` seconds after tap to play, then fades out in 0.25 s.
 class GameWindow : public CanvasBasedWindow {
     HORDE_COMPONENT(GameWindow)
 public:
@@ -52,7 +51,8 @@ public:
     const std::string& LevelText() const { return _levelText; }
     float ProgressFill() const { return _progressFill; }
     float LastTryProgress() const { return _lastTryProgress; }
-    bool IsLevelTextVisible() const { return _levelTextVisible; }
+    // Whether the level text can be seen (its colour is not fully transparent; mid-fade counts as seen).
+    bool IsLevelTextVisible() const;
 
     // Code-built scenes set the buttons here; content sets them through Describe.
     void SetButtons(MyButton* tapToPlay, MyButton* restart, MyButton* settings) {
@@ -82,7 +82,9 @@ private:
     std::string _levelText;
     float _progressFill = 0;
     float _lastTryProgress = 0;
-    bool _levelTextVisible = true;
+    // Set from tap to play until the level text has faded out (or a show stopped the hide).
+    bool _hideLevelTextPending = false;
+    bool _levelTextHidden = false;
 };
 
 }  // namespace horde

@@ -2,11 +2,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/ui/MyVibration.h"
 
 namespace horde {
+
+namespace {
+// The pop overshoots to this scale before it settles.
+constexpr float kPopScale = 1.25f;
+}  // namespace
 
 void MyButton::Awake() {
     _image = GetComponent<Image>();
@@ -27,13 +33,22 @@ void MyButton::ClickButton() {
 void MyButton::SetInteractable(bool value) {
     if (!_image) _image = GetComponent<Image>();
     _interactable = value;
-    // The previous colour is replaced, opacity included: the engine button stays clickable, the tint tells.
+    // The previous colour is replaced, opacity included.
     const float c = value ? 1.0f : 0.5f;
     if (Image* image = _image.Get()) image->SetColor(Color{c, c, c, 1.0f});
+    if (Image* overlay = _disableImage.Get()) overlay->SetEnabled(!value);
 }
 
 void MyButton::Show(bool enable) {
-    transform().SetLocalScale(Vec3(enable ? 1.0f : 0.0f));
+    _shown = enable;
+    // Killed without its completion, so a pop-out cut short by a pop-in never shrinks the button afterwards.
+    _scalerTween.Kill();
+    Ref<MyButton> self(this);
+    _scalerTween = DOScale(transform(), kPopScale, _scalerDuration).OnComplete([self, enable] {
+        if (MyButton* button = self.Get())
+            button->_scalerTween =
+                DOScale(button->transform(), enable ? 1.0f : 0.0f, button->_scalerDuration);
+    });
 }
 
 }  // namespace horde

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/ui/ResourceView.h"
 
 namespace horde {
 
@@ -72,6 +73,16 @@ void ResourceHandler::SaveData() {
 void ResourceHandler::LoadData(ResourceType type) {
     IntDataValueSavable& entry = Entry(type);
     if (OnValueSet.HasSubscribers()) OnValueSet.Raise(type, entry.Value());
+}
+
+void ResourceHandler::LoadAllData() {
+    for (const auto& data : ResourceView::AllResourceData())
+        if (data) LoadData(data->Type());
+}
+
+void ResourceHandler::ResetAllData() {
+    for (const auto& data : ResourceView::AllResourceData())
+        if (data) TrySubtractResource(data->Type(), GetResourceCount(data->Type()), true);
 }
 
 }  // namespace horde

@@ -12,8 +12,9 @@ namespace horde {
 
 // The static money store: one saved amount per resource kind, created on first use under the kind's name
 // ("DataValue Money"). Amounts change in memory; they reach the preference store when an operation is called
-// with autoSave or at SaveData. Negative amounts are refused with an error line and change nothing.
-// Grows with the money counter: the resource records (LoadAllData, ResetAllData) come with the view.
+// with autoSave or at SaveData. Negative amounts are refused with an error line and change nothing (the game
+// never throws through its frame loop, so the refusal is a false result and the line, not an exception).
+// The kinds that LoadAllData and ResetAllData walk are the records of the scene's money view.
 class ResourceHandler {
 public:
     ResourceHandler() = delete;
@@ -38,7 +39,12 @@ public:
     static int GetResourceCount(ResourceType type);
     static void SaveData(ResourceType type);
     static void SaveData();
+    // Creates the entry if needed and raises OnValueSet with its amount (when anyone listens).
     static void LoadData(ResourceType type);
+    // LoadData for the kind of every record of the money view, in its order.
+    static void LoadAllData();
+    // Sets the amount of every kind of the money view to 0, with the usual events, and saves it.
+    static void ResetAllData();
 
     static void ResetProcessState();
 

@@ -2,6 +2,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ui/CanvasBasedWindow.h"
@@ -10,8 +11,7 @@
 namespace horde {
 
 // What the victory and losing windows share: the level's money in three numbers (distance, kills, total) and
-// the progress reached, shown with the window's one button. Grows with the window framework: the shrink tween
-// comes with the tweens; until then the window's scale drops to 0 at once.
+// the progress reached, shown with the window's one button, which shrinks the window away in 0.21 s.
 class ResultWindow : public CanvasBasedWindow {
 public:
     static void Describe(Fields<ResultWindow>& f) {
@@ -26,6 +26,7 @@ public:
     int ShownDistanceMoney() const { return _shownDistanceMoney; }
     int ShownKillMoney() const { return _shownKillMoney; }
     int ShownTotalMoney() const { return _shownTotalMoney; }
+    float ShownProgress() const;
 
 protected:
     // Fills the numbers and the progress bar (progress 0..1) and brings the button in.
@@ -39,6 +40,8 @@ private:
     Ref<Text> _totalMoney;
     Ref<Image> _levelProgressFillLayer;
 
+    Tween _shrinkTween;
+    float _shownProgress = 0;
     int _shownDistanceMoney = 0;
     int _shownKillMoney = 0;
     int _shownTotalMoney = 0;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/platform/Haptics.h"
 
 namespace horde {
 
@@ -69,7 +69,7 @@ MyHapticTypes VibrationHandler::CalculateVibrationTypeByOrder() const {
 
 void VibrationHandler::PlayVibration(MyHapticTypes hapticType) {
     auto it = _overrideHapticsType.find(static_cast<int>(hapticType));
-    if (it != _overrideHapticsType.end()) Log::Info("Haptic: {}", it->second);
+    if (it != _overrideHapticsType.end()) Haptics::Play(it->second);
     _addedVibrationPerFrame.clear();
 }
 

@@ -27,11 +27,15 @@ public:
     // The frame's play step.
     void TryPlayVibration();
     MyHapticTypes CalculateVibrationTypeByOrder() const;
-    // Plays the library preset of the kind and writes "Haptic: <kind>" to the log; a kind without a preset
-    // plays nothing.
+    // Plays the kind's preset through the haptics layer (which logs "Haptic: <preset>"); a kind without a
+    // preset plays nothing.
     void PlayVibration(MyHapticTypes hapticType);
 
     static void ResetProcessState() { _instance.Reset(); }
+
+    // Tests: replaces the ranking (lowest first) and the preset table.
+    void SetOrder(const std::array<MyHapticTypes, 9>& order) { _orderHaptic = order; }
+    void RemovePreset(MyHapticTypes kind) { _overrideHapticsType.erase(static_cast<int>(kind)); }
 
 private:
     static inline Ref<VibrationHandler> _instance;

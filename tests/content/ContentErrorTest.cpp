@@ -19,7 +19,9 @@ struct ErrorCase {
     const char* name;
     std::vector<File> files;
     const char* file;  // where the error is reported
-    const char* rest;  // what follows "<file>: "; "{dir}" stands for the content folder
+    // What follows "<file>: "; "{dir}" stands for the content folder. A trailing "..." stands for the JSON
+    // parser's own description, which is the library's wording and not checked.
+    const char* rest;
 };
 
 const char* const kWalkerUnderNode3 =
@@ -32,18 +34,11 @@ const ErrorCase kErrorCases[] = {
      {{"build.json", nullptr}},
      "build.json",
      "cannot read the file: it does not exist"},
-    {"empty build settings",
-     {{"build.json", ""}},
-     "build.json",
-     "line 1, column 1: bad JSON: syntax error while parsing value - unexpected end of input; expected '[', "
-     "'{', or "
-     "a literal"},
+    {"empty build settings", {{"build.json", ""}}, "build.json", "line 1, column 1: bad JSON: ..."},
     {"bad JSON with its line and column",
      {{"templates/A.json", "{\n  \"components\": [,]\n}"}},
      "templates/A.json",
-     "line 2, column 18: bad JSON: syntax error while parsing value - unexpected ','; expected '[', '{', or "
-     "a "
-     "literal"},
+     "line 2, column 18: bad JSON: ..."},
     {"key given twice",
      {{"templates/A.json", R"({"components": [{"type": "Walker", "_speed": 1, "_speed": 2}]})"}},
      "templates/A.json",
@@ -302,7 +297,14 @@ TEST_F(ContentErrorTest, EachBadFileGivesOneLineWithFileAndPointerAndKeepsThePre
         std::string rest = c.rest;
         if (size_t at = rest.find("{dir}"); at != std::string::npos)
             rest.replace(at, 5, std::filesystem::path(dir).lexically_normal().generic_string());
-        EXPECT_EQ(error->Line(), In(c.file, rest));
+        if (rest.ends_with("...")) {
+            const std::string expected = In(c.file, rest.substr(0, rest.size() - 3));
+            EXPECT_TRUE(error->Line().starts_with(expected)) << error->Line() << "\nexpected to begin with\n"
+                                                             << expected;
+            EXPECT_GT(error->Line().size(), expected.size()) << "the parser's description is missing";
+        } else {
+            EXPECT_EQ(error->Line(), In(c.file, rest));
+        }
         EXPECT_EQ(error->Line().find('\n'), std::string::npos);
 
         // Nothing was created and the database still holds what the last good load gave.

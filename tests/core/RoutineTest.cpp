@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace horde {
 namespace {
@@ -165,9 +167,12 @@ TEST_F(RoutineTest, DestroyedOwnerNeverResumes) {
 }
 
 TEST_F(RoutineTest, ThrowingRoutineEndsAndIsLogged) {
+    testing::LogCapture log;
     RoutineHandle h = host->StartRoutine(host->Throws());
     Frames(2);
     EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"routine failed: boom"});
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1u);
 }
 
 TEST_F(RoutineTest, InactiveObjectCannotStartRoutines) {

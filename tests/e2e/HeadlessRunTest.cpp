@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -119,14 +120,85 @@ TEST_F(HeadlessRunTest, FreshRunStartsTheFirstLevelAndCountsTheSession) {
     EXPECT_NE(secondCalls.find("\"name\":\"session_start\""), std::string::npos);
 }
 
-TEST_F(HeadlessRunTest, SameSeedRepeatsTheRunExactly) {
-    ASSERT_EQ(Play({"--analytics", (dir / "a1.jsonl").string()}).status, 0);
-    std::string first = ReadFile(dir / "snapshot.json");
-    fs::remove(dir / "prefs.sqlite3");
-    ASSERT_EQ(Play({"--analytics", (dir / "a2.jsonl").string()}).status, 0);
-    EXPECT_EQ(ReadFile(dir / "snapshot.json"), first);
-    EXPECT_EQ(ReadFile(dir / "a1.jsonl"), ReadFile(dir / "a2.jsonl"));
-    EXPECT_NE(ReadFile(dir / "a1.jsonl").find("\"call\":\"level_start\""), std::string::npos);
+// A copy of the shipped content where every level can be won without the horde's own movement: the horde's
+// anchor drops under gravity into the finish line beneath it. With the randomizer on, every level after the
+// first pass through the list is a random draw, so a run of the bot long enough shows what the seed does.
+fs::path WinnableContent(const fs::path& dir) {
+    const fs::path content = dir / "content";
+    fs::copy(HORDE_CONTENT_DIR, content, fs::copy_options::recursive);
+    int levels = 0;
+    for (const auto& entry : fs::directory_iterator(content / "levels")) {
+        nlohmann::json level = nlohmann::json::parse(ReadFile(entry.path()));
+        bool unit = false, end = false;
+        for (nlohmann::json& child : level["children"]) {
+            if (child.value("name", "") == "LevelEnd") {
+                child["position"] = {0, 1, 0};
+                end = true;
+            }
+            if (child.value("name", "") != "Unit") continue;
+            child["position"] = {0, 6, 0};
+            for (nlohmann::json& component : child["components"]) {
+                if (component["type"] != "Rigidbody") continue;
+                component["isKinematic"] = false;
+                component["useGravity"] = true;
+                unit = true;
+            }
+        }
+        EXPECT_TRUE(unit && end) << entry.path() << ": no Unit with a Rigidbody or no LevelEnd to rearrange";
+        std::ofstream(entry.path()) << level.dump();
+        ++levels;
+    }
+    EXPECT_EQ(levels, 3);
+    const fs::path scene = content / "scenes" / "game.json";
+    std::string text = ReadFile(scene);
+    const std::string off = R"("_levelRandomizerAfterAllLevelsCompleted": false)";
+    const size_t at = text.find(off);
+    EXPECT_NE(at, std::string::npos) << "the game scene no longer sets the randomizer";
+    if (at != std::string::npos)
+        text.replace(at, off.size(), R"("_levelRandomizerAfterAllLevelsCompleted": true)");
+    std::ofstream(scene) << text;
+    return content;
+}
+
+// The zero-based level indices of the level starts in a log, in order.
+std::vector<int> StartedLevels(const std::string& log) {
+    std::vector<int> levels;
+    const std::string marker = "levelName: ";
+    for (size_t at = log.find("Analytics - LevelStart:"); at != std::string::npos;
+         at = log.find("Analytics - LevelStart:", at + 1)) {
+        const size_t name = log.find(marker, at) + marker.size();
+        levels.push_back(std::stoi(log.substr(name)));
+    }
+    return levels;
+}
+
+TEST_F(HeadlessRunTest, TheSeedDecidesTheRandomLevelsAndTheSameSeedRepeatsTheRunExactly) {
+    const fs::path content = WinnableContent(dir);
+    struct Run {
+        std::string log, snapshot, calls;
+    };
+    auto run = [&](const char* seed, const std::string& name) {
+        fs::remove(dir / "prefs.sqlite3");
+        const fs::path log = dir / (name + ".log"), snapshot = dir / (name + ".json"),
+                       calls = dir / (name + ".jsonl");
+        RunResult r = RunHorde({"--headless", "--seed", seed, "--autoplay", "--levels", "12", "--content",
+                                content.string(), "--prefs", (dir / "prefs.sqlite3").string(), "--log",
+                                log.string(), "--snapshot", snapshot.string(), "--analytics", calls.string()},
+                               dir);
+        EXPECT_EQ(r.status, 0) << r.stderrText;
+        return Run{ReadFile(log), ReadFile(snapshot), ReadFile(calls)};
+    };
+    const Run first = run("1", "a"), again = run("1", "b"), other = run("999", "c");
+
+    const std::vector<int> levels = StartedLevels(first.log);
+    ASSERT_EQ(levels.size(), 12u) << first.log;
+    EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + 3), (std::vector<int>{0, 1, 2}))
+        << "the first pass goes through the list in order";
+    EXPECT_EQ(again.log, first.log) << "the same seed played a different game";
+    EXPECT_EQ(again.snapshot, first.snapshot);
+    EXPECT_EQ(again.calls, first.calls);
+    EXPECT_NE(StartedLevels(other.log), levels)
+        << "seeds 1 and 999 drew the same levels: the seed is not used";
 }
 
 TEST_F(HeadlessRunTest, BadInputsExitWithTwoAndOneLine) {

@@ -19,6 +19,7 @@
 #include "game/flow/PrefabsContainer.h"
 #include "game/horde/TouchInput.h"
 #include "game/horde/Unit.h"
+#include "game/opposition/Enemy.h"
 #include "game/services/MyAdsManager.h"
 #include "game/services/MyAnalyticsManager.h"
 #include "game/services/RateUsManager.h"
@@ -32,22 +33,30 @@
 namespace horde::testing {
 
 // A level template built in code: the Level at the root, the horde's anchor (a Unit, plus the level's
-// TouchInput) at the origin and the end trigger `length` world units ahead along +Z.
-inline std::shared_ptr<Prefab> MakeLevelTemplate(const std::string& name, float length = 100.0f) {
-    return Prefab::FromBuilder(name, [length](GameObject& root) {
+// TouchInput) at the origin, the end trigger `length` world units ahead along +Z, and one enemy per entry of
+// `enemyMoney`, worth that much when killed.
+inline std::shared_ptr<Prefab> MakeLevelTemplate(const std::string& name, float length = 100.0f,
+                                                 std::vector<int> enemyMoney = {}) {
+    return Prefab::FromBuilder(name, [length, enemyMoney](GameObject& root) {
         GameObject* anchor = GameObject::Create("Unit", &root.transform());
         Unit* unit = anchor->AddComponent<Unit>();
         anchor->AddComponent<TouchInput>();
         GameObject* end = GameObject::Create("LevelEnd", &root.transform());
         end->transform().SetLocalPosition(Vec3(0, 0, length));
         LevelEndTrigger* trigger = end->AddComponent<LevelEndTrigger>();
+        for (int money : enemyMoney) {
+            Enemy* enemy = GameObject::Create("Enemy", &root.transform())->AddComponent<Enemy>();
+            enemy->SetMoneyForEnemyElimination(money);
+        }
         root.AddComponent<Level>()->SetReferences(unit, trigger);
     });
 }
 
-inline std::shared_ptr<const PrefabsContainer> MakeContainer(const std::vector<std::string>& names) {
+inline std::shared_ptr<const PrefabsContainer> MakeContainer(const std::vector<std::string>& names,
+                                                             std::vector<int> enemyMoney = {}) {
     auto container = std::make_shared<PrefabsContainer>();
-    for (const std::string& name : names) container->levels.push_back(MakeLevelTemplate(name));
+    for (const std::string& name : names)
+        container->levels.push_back(MakeLevelTemplate(name, 100.0f, enemyMoney));
     return container;
 }
 
@@ -82,6 +91,13 @@ struct GameScene {
     void Win() const { CurrentEnd()->ObjectEntered(&CurrentUnit()->gameObject(), nullptr); }
     // The horde has lost its last infested.
     void Lose() const { CurrentUnit()->OnAllInfestedsKilled.Raise(); }
+    // The horde kills every enemy of the current level.
+    void KillAll() const {
+        const Transform& root = CurrentLevel()->gameObject().transform();
+        for (size_t i = 0; i < root.childCount(); ++i)
+            if (Enemy* enemy = root.GetChild(i)->gameObject().GetComponent<Enemy>())
+                enemy->OnLooseAllHp.Raise(enemy);
+    }
 };
 
 inline GameScene BuildGameScene(std::shared_ptr<const PrefabsContainer> container, bool randomizer = false) {

@@ -1,20 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Time.h"
 #include "game/flow/Settings.h"
 #include "game/flow/Statistics.h"
+#include "game/ui/MyVibration.h"
 #include "game/ui/ResourceHandler.h"
+#include "game/ui/ResultWindow.h"
+#include "game/ui/VibrationHandler.h"
 #include "tests/game/flow/FlowTestScene.h"
+#include "tests/game/services/PublisherCapture.h"
 #include "tests/support/LogCapture.h"
 
 namespace horde::testing {
 namespace {
 
 using Enums::ResourceType;
+
+// The controller acts 0.23 s after the continue and restart buttons. Headless frames are 1/60 s and a click
+// lands between two frames, so the step runs in the 14th frame after it (13/60 < 0.23 <= 14/60).
+constexpr int kFramesBeforeTheDelayedStep = 13;
 
 // The game scene with the template-based manager and three levels, driven through its buttons.
 class GameFlowTest : public FlowFixture {
@@ -132,11 +141,11 @@ TEST_F(GameFlowTest, AWinShowsTheVictoryWindowPlaysOneHapticAndWaitsForTheInters
     const std::string request =
         "[MyAds] InterstitialShow isInterstitialLoaded - FalseisShowingAds - False interstitialTimerOver - "
         "False";
-    Seconds(0.2);
-    EXPECT_FALSE(log.Contains(request)) << "the interstitial is asked for 0.23 s later";
+    Frames(kFramesBeforeTheDelayedStep);
+    EXPECT_FALSE(log.Contains(request)) << "the interstitial was asked for before 0.23 s had passed";
     EXPECT_EQ(LevelName(), "Level_1");
-    Seconds(0.05);
-    EXPECT_TRUE(log.Contains(request));
+    Frames(1);
+    EXPECT_TRUE(log.Contains(request)) << "the interstitial was not asked for in the first frame past 0.23 s";
     // No interstitial is ready: the façade calls back at once and the next level is created.
     EXPECT_EQ(LevelName(), "Level_2");
     Frames(1);
@@ -203,12 +212,15 @@ TEST_F(GameFlowTest, ALossShowsTheLosingWindowAndTheRestartReplaysTheSameLevelWi
     EXPECT_EQ(Statistics::PlayerLevel(), 1);
 
     log.Clear();
+    Level* lost = scene.CurrentLevel();
     scene.loseRestart->ClickButton();
     EXPECT_TRUE(log.Contains("you lose"));
-    Seconds(0.2);
-    EXPECT_TRUE(scene.losingWindow->IsShown()) << "the restart begins 0.23 s after the button";
-    Seconds(0.05);
-    EXPECT_FALSE(scene.losingWindow->IsShown());
+    Frames(kFramesBeforeTheDelayedStep);
+    EXPECT_TRUE(scene.losingWindow->IsShown()) << "the restart began before 0.23 s had passed";
+    EXPECT_EQ(scene.CurrentLevel(), lost);
+    Frames(1);
+    EXPECT_FALSE(scene.losingWindow->IsShown()) << "the restart did not begin in the first frame past 0.23 s";
+    EXPECT_NE(scene.CurrentLevel(), lost) << "the new copy of the level is created with the restart";
     Frames(1);
     EXPECT_EQ(LevelName(), "Level_1");
     EXPECT_EQ(LevelsNamed("Level_1"), 1);
@@ -284,7 +296,113 @@ TEST_F(GameFlowTest, AnEndingLevelReportsOnlyItsFirstResultToTheController) {
     EXPECT_FALSE(scene.losingWindow->IsShown());
 }
 
-TEST_F(GameFlowTest, AtMostOneHapticPlaysPerFrameTheHighestRankedAndNoneWhenSwitchedOff) {
+TEST_F(GameFlowTest, TheResultWindowsShowTheDistanceKillAndTotalMoneyOfTheLevel) {
+    struct Case {
+        const char* name;
+        bool win;
+        float z;  // where the horde ends, of the 100 units to the finish line
+        int distance, kills, total;
+    };
+    // Enemies worth 10 and 25, all killed: 35 for kills; the distance pays 35 x progress, truncated.
+    const Case cases[] = {
+        {"victory", true, 60, 21, 35, 56},
+        {"losing", false, 50, 17, 35, 52},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        scene = BuildGameScene(MakeContainer({"Level_1", "Level_2"}, {10, 25}));
+        Frames(2);
+        scene.KillAll();
+        scene.CurrentUnit()->transform().SetPosition(Vec3(0, 0, c.z));
+        Seconds(0.2);
+        c.win ? scene.Win() : scene.Lose();
+        Seconds(1.0);
+        const ResultWindow* window = c.win ? static_cast<ResultWindow*>(scene.victoryWindow)
+                                           : static_cast<ResultWindow*>(scene.losingWindow);
+        ASSERT_TRUE(window->IsShown());
+        EXPECT_EQ(window->ShownDistanceMoney(), c.distance)
+            << "the distance money is the kill money x progress";
+        EXPECT_EQ(window->ShownKillMoney(), c.kills) << "the kill money is what the level's kills paid";
+        EXPECT_EQ(window->ShownTotalMoney(), c.total) << "the total is the distance and the kill money";
+    }
+}
+
+// Both restarts save the money and go through the analytics restart; only the one from the game screen tells
+// the publisher that the level was finished by hand.
+TEST_F(GameFlowTest, ARestartSavesTheMoneyAndReportsWhichScreenItCameFrom) {
+    struct Case {
+        const char* name;
+        bool fromGameScreen;
+    };
+    for (const Case& c : {Case{"in game", true}, Case{"losing window", false}}) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        auto fresh = std::make_unique<MemoryPrefsStore>();
+        store = fresh.get();
+        PlayerPrefs::Use(std::move(fresh));
+        PublisherCapture publisher;
+        Start();
+        if (!c.fromGameScreen) {
+            scene.Lose();
+            Seconds(1.0);
+            ASSERT_TRUE(scene.losingWindow->IsShown());
+        }
+        ResourceHandler::AddResource(ResourceType::Money, 40, false);
+        ASSERT_FALSE(store->HasKey("DataValue Money"));
+        Level* before = scene.CurrentLevel();
+        if (c.fromGameScreen) {
+            scene.restart->ClickButton();
+        } else {
+            scene.loseRestart->ClickButton();
+            Frames(kFramesBeforeTheDelayedStep + 1);
+        }
+        ASSERT_NE(scene.CurrentLevel(), before) << "the restart did not happen";
+        EXPECT_EQ(store->GetInt("DataValue Money"), 40) << "the restart did not save the money";
+        const std::vector<std::string> events = publisher.EventNames();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "level_restart"), 1)
+            << "the restart was not reported to analytics";
+
+        std::vector<std::string> results;
+        for (const auto& call : publisher.Calls("level_finished"))
+            results.push_back(call.at("result").get<std::string>());
+        const std::vector<std::string> expected =
+            c.fromGameScreen ? std::vector<std::string>{"manual_restart"} : std::vector<std::string>{"lose"};
+        EXPECT_EQ(results, expected)
+            << "an in-game restart, and only that one, finishes the level as a manual "
+               "restart (the analytics restart must say which screen it came from)";
+    }
+}
+
+TEST_F(GameFlowTest, TheHighestRankedHapticOfAFrameWinsWhateverTheOrderOfTheRequests) {
+    using H = MyHapticTypes;
+    struct Case {
+        std::vector<H> requests;
+        const char* played;
+    };
+    const Case cases[] = {
+        {{H::LightImpact, H::Selection}, "Selection"},
+        {{H::Selection, H::LightImpact}, "Selection"},
+        {{H::LightImpact, H::Warning, H::HeavyImpact}, "Warning"},
+        {{H::Success, H::Failure, H::SoftImpact}, "Success"},
+        {{H::MediumImpact}, "MediumImpact"},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.played);
+        LogCapture log;
+        for (H request : c.requests) MyVibration::Haptic(request);
+        Frames(1);
+        std::vector<std::string> played;
+        for (const std::string& line : log.lines())
+            if (line.starts_with("Haptic: ")) played.push_back(line);
+        EXPECT_EQ(played, std::vector<std::string>{std::string("Haptic: ") + c.played})
+            << "one pulse a frame, the highest ranked of the frame's requests";
+    }
+}
+
+TEST_F(GameFlowTest, AtMostOneHapticPlaysPerFrameAndNoneWhenSwitchedOff) {
     Start();
     LogCapture log;
     // A win reported in the same frame as two button clicks: one pulse, the Selection.

@@ -11,8 +11,8 @@
 namespace horde::testing {
 namespace {
 
-// A finish line with a capsule trigger volume at z = 20, and things that move into it through the physics
-// step.
+// A finish line with a capsule trigger volume at z = 20, and things that move into it from 40 units away
+// through the physics step.
 class LevelEndTriggerTest : public EngineFixture {
 protected:
     LevelEndTriggerTest() {
@@ -33,38 +33,40 @@ protected:
         holder->AddComponent<SphereCollider>()->SetRadius(0.5f);
         return body;
     }
-    void MoveInto(GameObject* body) {
-        Frames(3);
-        body->transform().SetPosition(Vec3(0, 0, 20));
-        Frames(3);
-    }
 
     LevelEndTrigger* trigger = nullptr;
     int reached = 0;
 };
 
-TEST_F(LevelEndTriggerTest, TheHordeEnteringTheTriggerVolumeIsAnnounced) {
-    MoveInto(Mover("Horde", true, false));
-    EXPECT_EQ(reached, 1);
-}
-
-TEST_F(LevelEndTriggerTest, AColliderOfTheHordeBodyCountsThroughItsRigidBody) {
-    MoveInto(Mover("Horde", true, true));
-    EXPECT_EQ(reached, 1);
-}
-
-TEST_F(LevelEndTriggerTest, AnythingElseIsIgnored) {
-    MoveInto(Mover("Civilian", false, false));
-    EXPECT_EQ(reached, 0);
-}
-
-TEST_F(LevelEndTriggerTest, EveryEntryIsAnnounced) {
-    GameObject* horde = Mover("Horde", true, false);
-    MoveInto(horde);
-    horde->transform().SetPosition(Vec3(0, 0, -20));
-    Frames(3);
-    MoveInto(horde);
-    EXPECT_EQ(reached, 2) << "the level, not the trigger, ignores endings after the first";
+TEST_F(LevelEndTriggerTest, EveryEntryOfTheHordeIsAnnouncedAndNothingElse) {
+    struct Case {
+        const char* name;
+        bool withUnit;
+        bool colliderOnChild;
+        int entries;
+        int announced;
+    };
+    const Case cases[] = {
+        {"the horde's own collider", true, false, 1, 1},
+        {"a collider on a child of the horde's body, through its rigid body", true, true, 1, 1},
+        {"a body without a Unit", false, false, 1, 0},
+        // The level, not the trigger, ignores endings after the first.
+        {"the horde entering twice", true, false, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reached = 0;
+        GameObject* body = Mover("Mover", c.withUnit, c.colliderOnChild);
+        for (int i = 0; i < c.entries; ++i) {
+            body->transform().SetPosition(Vec3(0, 0, -20));
+            Frames(3);
+            body->transform().SetPosition(Vec3(0, 0, 20));
+            Frames(3);
+        }
+        EXPECT_EQ(reached, c.announced);
+        DestroyImmediate(body);
+        Frames(1);
+    }
 }
 
 }  // namespace

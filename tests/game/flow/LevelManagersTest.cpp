@@ -44,7 +44,10 @@ TEST_F(LevelManagerControllerTest, KeepsExactlyTheChosenManager) {
         EXPECT_EQ(chooser->Current(),
                   prefabs ? static_cast<LevelManagerBase*>(chooser->PrefabBasedLevelManager())
                           : static_cast<LevelManagerBase*>(chooser->SceneBasedLevelManager()));
-        EXPECT_EQ(prefabs ? nullptr : chooser->PrefabBasedLevelManager(), nullptr);
+        // The chooser's handle to the manager it removed is gone too.
+        EXPECT_EQ(prefabs ? static_cast<LevelManagerBase*>(chooser->SceneBasedLevelManager())
+                          : static_cast<LevelManagerBase*>(chooser->PrefabBasedLevelManager()),
+                  nullptr);
         DestroyImmediate(object);
     }
 }

@@ -20,6 +20,7 @@
 #include "game/horde/HordeContent.h"
 #include "game/opposition/OppositionContent.h"
 #include "game/services/ServicesContent.h"
+#include "game/services/SettingsRecordsContent.h"
 #include "game/ui/GameWindow.h"
 #include "game/ui/MyButton.h"
 #include "game/ui/SceneUI.h"
@@ -45,6 +46,7 @@ protected:
         RegisterServicesContent(registry);
         RegisterHordeContent(registry);
         RegisterOppositionContent(registry);
+        RegisterSettingsRecords(registry);
 
         dir = fs::path(::testing::TempDir()) /
               ("horde_flow_content_" +
@@ -53,7 +55,13 @@ protected:
         const fs::path source = HORDE_DEFAULT_CONTENT_DIR;
         for (const char* file :
              {"build.json", "scenes/loader.json", "scenes/game.json", "levels/Level_1.json",
-              "levels/Level_2.json", "levels/Level_3.json", "settings/PrefabsContainer.json"}) {
+              "levels/Level_2.json", "levels/Level_3.json", "settings/PrefabsContainer.json",
+              "settings/DevPanel.json", "settings/Policies.json", "settings/RateUs.json",
+              "templates/ui/RateUsPopUp.json", "templates/ui/PoliciesPopUp.json",
+
+              // the money counter of the game scene
+              "templates/ui/MoneyViewElement.json", "templates/ui/MoneyFlyIcon.json",
+              "settings/ResourceData_Money.json"}) {
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }

@@ -117,6 +117,28 @@ TEST_F(MyAnalyticsManagerTest, ALossRightAfterARestartReportIsARestart) {
     EXPECT_EQ(EventNames().back(), "level_failed");
 }
 
+// Past the unique levels a start is a random one; the start that follows a restart reports that, then clears
+// it: the restarted level is no longer counted as random.
+TEST_F(MyAnalyticsManagerTest, TheStartAfterARestartClearsLevelRandom) {
+    MyAnalyticsManager::SetUniqueLevelsCount(1);
+    MyAnalyticsManager::SetLevelsRandomizer(true);
+    MyAnalyticsManager::LevelStart("0", "default", "easy");
+    MyAnalyticsManager::LevelStart("1", "default", "easy");
+    ASSERT_TRUE(MyAnalyticsManager::LevelRandom()) << "the second level of one unique level is a random one";
+
+    LogCapture log;
+    MyAnalyticsManager::LevelRestart(false);
+    MyAnalyticsManager::LevelStart("1", "default", "easy");
+    EXPECT_TRUE(log.lines().back().ends_with("levelRandom: True")) << log.lines().back();
+    EXPECT_FALSE(MyAnalyticsManager::LevelRandom()) << "the start after a restart kept levelRandom";
+    MyAnalyticsManager::LevelFailed(0, 0);
+    EXPECT_TRUE(log.lines().back().find(" levelRandom: False ") != std::string::npos) << log.lines().back();
+
+    // Without a restart in between, the next start of the same level stays random.
+    MyAnalyticsManager::LevelStart("1", "default", "easy");
+    EXPECT_TRUE(MyAnalyticsManager::LevelRandom());
+}
+
 TEST_F(MyAnalyticsManagerTest, OnlyTheInGameRestartFinishesTheLevelAsAManualRestart) {
     MyAnalyticsManager::LevelStart("0", "default", "easy");
     MyAnalyticsManager::LevelRestart(false);

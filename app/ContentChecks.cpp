@@ -1,0 +1,44 @@
+#include "app/ContentChecks.h"
+
+#include <filesystem>
+
+#include "game/flow/Loader.h"
+#include "game/flow/PrefabsContainer.h"
+
+namespace horde {
+
+namespace {
+
+bool HasRootComponent(const Prefab& level, const char* type) {
+    for (const Prefab::ComponentSpec& component : level.root().components)
+        if (component.type == type) return true;
+    return false;
+}
+
+}  // namespace
+
+std::optional<ContentError> CheckGameContent(const ContentDatabase& content, const std::string& contentDir) {
+    const std::string buildFile =
+        (std::filesystem::path(contentDir) / "build.json").lexically_normal().generic_string();
+    if (content.buildScenes().size() <= static_cast<size_t>(Loader::kGameSceneBuildIndex))
+        return ContentError{
+            buildFile, "/scenes",
+            "expected the game scene at build index " + std::to_string(Loader::kGameSceneBuildIndex) +
+                " (after the loader scene), got a list of " + std::to_string(content.buildScenes().size())};
+
+    for (const auto& [name, container] : content.Records<PrefabsContainer>()) {
+        const std::vector<std::shared_ptr<Prefab>>& levels = container->Levels();
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (levels[i] && !HasRootComponent(*levels[i], "Level"))
+                return ContentError{content.RecordFile(name), "/levels/" + std::to_string(i),
+                                    "expected a level template with a Level component on its root, got \"" +
+                                        levels[i]->name() + "\""};
+        if (const auto& debug = container->DebugLevel(); debug && !HasRootComponent(*debug, "Level"))
+            return ContentError{content.RecordFile(name), "/debugLevel",
+                                "expected a level template with a Level component on its root, got \"" +
+                                    debug->name() + "\""};
+    }
+    return std::nullopt;
+}
+
+}  // namespace horde

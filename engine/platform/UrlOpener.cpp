@@ -1,0 +1,93 @@
+#include "engine/platform/UrlOpener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+extern char** environ;
+
+namespace horde {
+
+namespace {
+
+struct OpenerState {
+    bool systemOpener = false;
+    int opened = 0;
+};
+OpenerState& State() {
+    static OpenerState state;
+    return state;
+}
+
+// RFC 3986's unreserved and reserved characters and the '%' of an escape.
+bool IsAddressCharacter(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(c) != std::string_view::npos;
+}
+
+// The address as a log line may show it: one line, printable.
+std::string Shown(std::string_view address) {
+    std::string shown;
+    for (char c : address) shown += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return shown;
+}
+
+void ResetOpener() {
+    State().opened = 0;
+}
+
+}  // namespace
+
+HORDE_PROCESS_STATE_RESET(ResetOpener);
+
+bool UrlOpener::IsWebAddress(std::string_view address) {
+    std::string_view rest;
+    for (std::string_view scheme : {std::string_view("https://"), std::string_view("http://")})
+        if (address.starts_with(scheme)) rest = address.substr(scheme.size());
+    // No scheme leaves `rest` empty, like a scheme without a host.
+    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') return false;
+    for (char c : rest)
+        if (!IsAddressCharacter(c)) return false;
+    return true;
+}
+
+bool UrlOpener::Open(std::string_view address) {
+    if (!IsWebAddress(address)) {
+        Log::Warning("OpenURL: refused \"{}\": not an http:// or https:// address", Shown(address));
+        return false;
+    }
+    ++State().opened;
+    Log::Info("OpenURL: {}", address);
+    if (!State().systemOpener) return true;
+
+    std::string program = "xdg-open";
+    std::string argument(address);
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        Log::Warning("OpenURL: could not start {}", program);
+        return false;
+    }
+    // xdg-open hands the page to the browser and returns at once; reap it so it leaves no zombie.
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return true;
+}
+
+void UrlOpener::SetSystemOpenerEnabled(bool enabled) {
+    State().systemOpener = enabled;
+}
+
+bool UrlOpener::SystemOpenerEnabled() {
+    return State().systemOpener;
+}
+
+int UrlOpener::OpenedCount() {
+    return State().opened;
+}
+
+}  // namespace horde

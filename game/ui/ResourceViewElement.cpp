@@ -1,0 +1,80 @@
+#include "game/ui/ResourceViewElement.h"
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Easing.h"
+#include "engine/tween/Tweens.h"
+#include "game/ui/ResourceHandler.h"
+
+namespace horde {
+
+namespace {
+constexpr float kIconPopScale = 1.15f;
+constexpr float kIconPopUpSeconds = 0.1f;
+constexpr float kIconPopDownSeconds = 0.3f;
+}  // namespace
+
+void ResourceViewElement::Init(std::shared_ptr<const ResourceData> resourceData, bool autoHide,
+                               ResourceType type) {
+    _resourceData = std::move(resourceData);
+    _autoHide = autoHide;
+    _type = type;
+    SetIcon();
+    UpdateResourceCount();
+}
+
+void ResourceViewElement::SetIcon() {
+    if (!_resourceData) return;
+    if (Image* icon = _resourceIcon.Get()) icon->SetSprite(_resourceData->ResourceIcon());
+}
+
+void ResourceViewElement::UpdateResourceCount() {
+    _currentResourceCount = ResourceHandler::GetResourceCount(Type());
+    RefreshText();
+}
+
+void ResourceViewElement::AddResource(int value) {
+    _currentResourceCount += value;
+    ScaleIcon();
+    RefreshText();
+}
+
+void ResourceViewElement::SubtractResource(int value) {
+    _currentResourceCount -= value;
+    ScaleIcon();
+    RefreshText();
+}
+
+void ResourceViewElement::SetResourceCount(int value) {
+    _currentResourceCount = value;
+    RefreshText();
+}
+
+void ResourceViewElement::RefreshText() {
+    if (Text* text = _resourceCountText.Get()) text->SetText(std::to_string(_currentResourceCount));
+    SetCanvasShow(false);
+}
+
+void ResourceViewElement::SetCanvasShow(bool force) {
+    gameObject().SetActive(!_autoHide || force || _currentResourceCount > 0);
+}
+
+void ResourceViewElement::ScaleIcon() {
+    Image* icon = _resourceIcon.Get();
+    if (!icon) return;
+    Transform& target = icon->transform();
+    Tweens::Kill(target);
+    Ref<Transform> ref(&target);
+    DOScale(target, kIconPopScale, kIconPopUpSeconds).SetEase(Ease::OutQuint).OnComplete([ref] {
+        if (Transform* t = ref.Get()) DOScale(*t, 1.0f, kIconPopDownSeconds);
+    });
+}
+
+Vec3 ResourceViewElement::ResourceIconPosition() const {
+    if (Image* icon = _resourceIcon.Get()) return icon->transform().position();
+    return transform().position();
+}
+
+}  // namespace horde

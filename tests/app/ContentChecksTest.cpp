@@ -1,0 +1,67 @@
+#include "app/ContentChecks.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/ContentTypes.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/content/ContentRegistry.h"
+
+namespace horde {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the shipped content, changed one file at a time: what the loader accepts but the game could not
+// play must be refused when the content loads, not when the run gets there.
+class ContentChecksTest : public ::testing::Test {
+protected:
+    ContentChecksTest() {
+        dir = fs::temp_directory_path() / ("horde-checks-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::copy(HORDE_DEFAULT_CONTENT_DIR, dir, fs::copy_options::recursive);
+        RegisterAllContentTypes(ContentRegistry::Instance());
+    }
+    ~ContentChecksTest() override { fs::remove_all(dir); }
+
+    void Write(const std::string& relative, const std::string& text) {
+        std::ofstream(dir / relative) << text;
+    }
+    std::string Check() {
+        ContentDatabase content;
+        if (auto error = ContentLoader::LoadAll(dir.string(), content)) return "load: " + error->Line();
+        auto error = CheckGameContent(content, dir.string());
+        return error ? error->Line() : "";
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ContentChecksTest, TheShippedContentPasses) {
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(ContentChecksTest, ALevelTemplateWithoutItsLevelComponentIsRefused) {
+    Write("levels/Level_3.json", R"({"name": "Level_3", "children": [{"name": "Ground"}]})");
+    EXPECT_EQ(Check(), (dir / "settings/PrefabsContainer.json").string() +
+                           ": /levels/2: expected a level template with a Level component on its root, got "
+                           "\"Level_3\"");
+}
+
+TEST_F(ContentChecksTest, ABuildListWithoutTheGameSceneIsRefused) {
+    std::ifstream in(dir / "build.json");
+    std::string build((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    build.replace(build.find(", \"scenes/game.json\""), 20, "");
+    Write("build.json", build);
+    EXPECT_EQ(Check(),
+              (dir / "build.json").string() +
+                  ": /scenes: expected the game scene at build index 1 (after the loader scene), got a "
+                  "list of 1");
+}
+
+}  // namespace
+}  // namespace horde
