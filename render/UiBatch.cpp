@@ -1,6 +1,7 @@
 #include "render/UiBatch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -231,25 +232,49 @@ void UiBatch::AddString(std::string_view text, const Mat4& m, const Rect& r, flo
                         const Color& color, const Color& outline, float outlineWidth) {
     if (text.empty() || color.a <= 0.002f) return;
     float scale = fontSize / FontAtlas::kBakeSize;
-    // Lines and the widest one, so an overlong label shrinks to fit its rectangle instead of spilling.
-    int lines = 1;
-    float widest = 0;
-    for (size_t begin = 0;;) {
-        const size_t end = std::min(text.find('\n', begin), text.size());
-        widest = std::max(widest, MeasureLine(text, begin, end));
-        if (end >= text.size()) break;
-        begin = end + 1;
-        ++lines;
-    }
     const float lineHeight = _font.lineHeight();
+
+    // Lines: the text's own breaks, and words carried to the next line where a line would run out of the
+    // rectangle. What still does not fit (a long word, too many lines) shrinks the whole text.
+    struct Line {
+        size_t begin, end;
+    };
+    std::array<Line, 48> lines;
+    size_t lineCount = 0;
+    const float maxWidth = r.width / scale;
+    for (size_t begin = 0; lineCount < lines.size();) {
+        const size_t hardEnd = std::min(text.find('\n', begin), text.size());
+        size_t lineBegin = begin;
+        while (lineCount < lines.size()) {
+            size_t end = hardEnd;
+            if (MeasureLine(text, lineBegin, hardEnd) > maxWidth) {
+                // The last space that keeps the line inside, if any.
+                size_t cut = std::string_view::npos;
+                for (size_t space = text.find(' ', lineBegin);
+                     space != std::string_view::npos && space < hardEnd; space = text.find(' ', space + 1)) {
+                    if (MeasureLine(text, lineBegin, space) > maxWidth) break;
+                    cut = space;
+                }
+                if (cut != std::string_view::npos && cut > lineBegin) end = cut;
+            }
+            lines[lineCount++] = Line{lineBegin, end};
+            if (end >= hardEnd) break;
+            lineBegin = end + 1;
+        }
+        if (hardEnd >= text.size()) break;
+        begin = hardEnd + 1;
+    }
+    float widest = 0;
+    for (size_t i = 0; i < lineCount; ++i)
+        widest = std::max(widest, MeasureLine(text, lines[i].begin, lines[i].end));
     if (widest * scale > r.width && widest > 0) scale = std::max(r.width / widest, scale * 0.4f);
-    if (lines * lineHeight * scale > r.height * 1.25f)
-        scale = std::max(scale * 0.4f, r.height * 1.25f / (lines * lineHeight));
+    const float lines_ = static_cast<float>(lineCount);
+    if (lines_ * lineHeight * scale > r.height * 1.25f)
+        scale = std::max(scale * 0.4f, r.height * 1.25f / (lines_ * lineHeight));
 
     const int column = alignment % 3;  // 0 left, 1 centre, 2 right
     const int row = alignment / 3;     // 0 upper, 1 middle, 2 lower
-    const float blockHeight =
-        (static_cast<float>(lines - 1) * lineHeight + _font.ascent() + _font.descent()) * scale;
+    const float blockHeight = ((lines_ - 1) * lineHeight + _font.ascent() + _font.descent()) * scale;
     float top;  // the top of the block, y up
     if (row == 0)
         top = r.y + r.height;
@@ -263,8 +288,8 @@ void UiBatch::AddString(std::string_view text, const Mat4& m, const Rect& r, flo
     const float extra[4] = {reach, 1, 0, 1};
 
     float baseline = top - _font.ascent() * scale;
-    for (size_t begin = 0;;) {
-        const size_t end = std::min(text.find('\n', begin), text.size());
+    for (size_t li = 0; li < lineCount; ++li) {
+        const size_t begin = lines[li].begin, end = lines[li].end;
         const float width = MeasureLine(text, begin, end) * scale;
         float pen = column == 0 ? r.x : column == 1 ? r.x + (r.width - width) * 0.5f : r.x + r.width - width;
         for (size_t i = begin; i < end;) {
@@ -275,8 +300,6 @@ void UiBatch::AddString(std::string_view text, const Mat4& m, const Rect& r, flo
                          Vec2(g.u1, g.v0), color, shape, outline, extra);
             pen += g.advance * scale;
         }
-        if (end >= text.size()) break;
-        begin = end + 1;
         baseline -= lineHeight * scale;
     }
 }

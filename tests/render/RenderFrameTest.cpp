@@ -104,39 +104,33 @@ TEST_F(WindowTest, FirstFramesShowTheGameWithItsInterfaceWhereTheLayoutPutsIt) {
     EXPECT_GT(renderer->lastFrameStats().meshInstances, 0);
     EXPECT_GT(renderer->lastFrameStats().uiQuads, 0);
 
-    // Every button a tap would find shows its image's colour inside the rectangle the layout gives it (away
-    // from the label in its middle).
+    // Every button a tap would find shows its image's colour inside the rectangle the layout gives it (near
+    // its left edge, away from the label), and its label's letters inside it in the label's colour.
     int checked = 0;
-    for (const char* name : {"tap_to_play", "settings", "restart"}) {
+    for (const char* name : {"policy_accept", "tap_to_play", "start", "buy", "settings", "restart"}) {
         SCOPED_TRACE(name);
         const auto found = Button::FindButtonByScriptName(name);
         if (!found) continue;
         const Image* image = found->button->GetComponent<Image>();
         ASSERT_NE(image, nullptr);
-        if (CanvasGroup::AlphaOf(image->gameObject()) < 0.99f || image->color().a < 0.99f) continue;
+        if (image->EffectiveColor().a < 0.99f) continue;
         const Rect r = found->button->GetComponent<RectTransform>()->ScreenRect();
-        const Vec2 probe(r.x + r.width * 0.12f, r.y + r.height * 0.3f);
+        const Vec2 probe(r.x + r.width * 0.06f, r.y + r.height * 0.3f);
         EXPECT_LT(ColourDistance(picture.AtDesign(probe), image->color()), 90)
             << "at design (" << probe.x << ", " << probe.y << ")";
+        const Vec2 outside(r.x + r.width * 0.5f, r.y - r.height * 0.6f);
+        EXPECT_GT(ColourDistance(picture.AtDesign(outside), image->color()), 30)
+            << "the button's colour reaches below it, at design (" << outside.x << ", " << outside.y << ")";
+        if (const Text* label = found->button->gameObject().GetComponentInChildren<Text>()) {
+            int letterPixels = 0;
+            for (float x = r.x; x < r.x + r.width; x += 2)
+                for (float y = r.y; y < r.y + r.height; y += 2)
+                    if (ColourDistance(picture.AtDesign(Vec2(x, y)), label->color()) < 60) ++letterPixels;
+            EXPECT_GT(letterPixels, 20) << "no letters of '" << label->text() << "' in the button";
+        }
         ++checked;
     }
     EXPECT_GT(checked, 0) << "no button of the first screen was visible to check";
-
-    // The level label's letters are drawn inside its rectangle in its colour.
-    const Text* label = nullptr;
-    for (Text* text : FindObjectsOfType<Text>())
-        if (text->text().starts_with("LEVEL") && text->isActiveAndEnabled() &&
-            text->EffectiveColor().a > 0.99f)
-            label = text;
-    ASSERT_NE(label, nullptr);
-    const Rect r = label->rectTransform()->ScreenRect();
-    int letterPixels = 0;
-    for (float x = r.x; x < r.x + r.width; x += 2)
-        for (float y = r.y; y < r.y + r.height; y += 2)
-            if (ColourDistance(picture.AtDesign(Vec2(x, y)), label->color()) < 60) ++letterPixels;
-    EXPECT_GT(letterPixels, 30) << "no letters of '" << label->text() << "' where the layout puts it";
-    const Vec2 away(r.x + r.width * 0.5f, r.y - 300);
-    EXPECT_GT(ColourDistance(picture.AtDesign(away), label->color()), 60) << "the label colour is everywhere";
 }
 
 // The real command line: a windowed run writes the last frame as a PNG of the window's picture at exit.
