@@ -540,7 +540,9 @@ void GameRenderer::Impl::Collect() {
     for (const auto& scene : engine->world().scenes())
         for (const auto& root : scene->rootObjects()) VisitWorld(*root, Mat4(1.0f), nullptr);
     // World canvases first, then screen canvases; each by sorting order, ties in creation order.
-    std::stable_sort(canvases.begin(), canvases.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
+    // std::sort: a stable sort would take a scratch buffer from the heap every frame; creation order breaks
+    // ties.
+    std::sort(canvases.begin(), canvases.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
         const bool aw = a.canvas->renderMode() == RenderMode::WorldSpace;
         const bool bw = b.canvas->renderMode() == RenderMode::WorldSpace;
         if (aw != bw) return aw;

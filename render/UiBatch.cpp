@@ -58,6 +58,21 @@ constexpr SpriteLook kSprites[] = {
     {"question", Look::Icon, '?'},
     {"plus", Look::Icon, '+'},
     {"dollar", Look::Icon, '$'},
+    {"vibration_on", Look::Icon, 0x224B},
+    {"vibration_off", Look::Icon, 0x2715},
+    // The names the interface's first templates used.
+    {"bar_rounded", Look::Pill},
+    {"button_rounded", Look::Button},
+    {"panel_rounded", Look::Panel},
+    {"icon_coin", Look::Coin},
+    {"icon_close", Look::Icon, 0x2715},
+    {"icon_head", Look::Icon, 0x263B},
+    {"icon_restart", Look::Icon, 0x21BB},
+    {"icon_settings", Look::Icon, 0x2699},
+    {"icon_vibration_on", Look::Icon, 0x224B},
+    {"icon_vibration_off", Look::Icon, 0x2715},
+    {"star_filled", Look::Icon, 0x2605},
+    {"pointer", Look::Icon, 0x261D},
 };
 
 const SpriteLook* FindSprite(const std::string& name) {

@@ -86,7 +86,7 @@ void BM_RenderLevelFrame(benchmark::State& state) {
     state.counters["ui quads"] = stats.uiQuads;
     state.counters["level"] = rig.level;
 }
-BENCHMARK(BM_RenderLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // A whole frame as the window plays it: the game's step with the render step inside it.
 void BM_PlayAndRenderLevelFrame(benchmark::State& state) {
@@ -108,7 +108,7 @@ void BM_PlayAndRenderLevelFrame(benchmark::State& state) {
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_PlayAndRenderLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlayAndRenderLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace horde
