@@ -411,17 +411,18 @@ void GameRenderer::Impl::AddMesh(const MeshRenderer& renderer, const Mat4& model
         plain[kind].push_back(instance);
     }
     if (const float radius = ShadowRadius(kind); radius > 0) {
+        // Figures and bushes stand on their origin: the shadow lies there, on whatever they stand on (ground,
+        // a merge tile). Centred kinds cast onto the ground below, fading as they rise.
         const Vec3 p(model[3]);
+        const bool standing =
+            kind == MeshLibrary::Humanoid || kind == MeshLibrary::HumanoidReach || kind == MeshLibrary::Bush;
         const float scale = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
-        const float height =
-            std::max(0.0f, p.y - (kind == MeshLibrary::Humanoid || kind == MeshLibrary::HumanoidReach ||
-                                          kind == MeshLibrary::Bush
-                                      ? 0.0f
-                                      : 0.5f * glm::length(Vec3(model[1]))));
+        const float height = standing ? 0.0f : std::max(0.0f, p.y - 0.5f * glm::length(Vec3(model[1])));
+        const float floorY = standing ? p.y : 0.0f;
         const float alpha = 0.42f * std::clamp(1.0f - height / 5.0f, 0.0f, 1.0f);
         if (alpha > 0.01f)
-            shadows.push_back(
-                {Vec4(p.x, 0.025f, p.z, radius * scale * (1 + height * 0.1f)), Vec4(0, 0, 0, alpha)});
+            shadows.push_back({Vec4(p.x, floorY + 0.025f, p.z, radius * scale * (1 + height * 0.1f)),
+                               Vec4(0, 0, 0, alpha)});
     }
 }
 
