@@ -201,6 +201,9 @@ void Scheduler::AddInvoke(ObjectId owner, std::function<void()> call, double at)
 
 void Scheduler::CancelInvokes(ObjectId owner) {
     std::erase_if(_invokes, [owner](const Invocation& inv) { return inv.owner == owner; });
+    // Those due this frame and not called yet are cancelled too (a call may cancel another component's).
+    for (Invocation& inv : _dueInvokes)
+        if (inv.owner == owner) inv.owner = ObjectId{};
 }
 
 bool Scheduler::HasInvokes(ObjectId owner) const {
@@ -217,8 +220,8 @@ void Scheduler::RunInvokes(double now) {
     std::move(_invokes.begin(), _invokes.begin() + static_cast<std::ptrdiff_t>(due),
               std::back_inserter(_dueInvokes));
     _invokes.erase(_invokes.begin(), _invokes.begin() + static_cast<std::ptrdiff_t>(due));
-    for (Invocation& inv : _dueInvokes)
-        if (Object::IsAlive(inv.owner)) inv.call();
+    for (size_t i = 0; i < _dueInvokes.size(); ++i)
+        if (Object::IsAlive(_dueInvokes[i].owner)) _dueInvokes[i].call();
     _dueInvokes.clear();
 }
 
