@@ -24,6 +24,10 @@ void PlayerPrefs::Use(std::unique_ptr<PrefsStore> store) {
     Installed() = std::move(store);
 }
 
+std::unique_ptr<PrefsStore> PlayerPrefs::Release() {
+    return std::move(Installed());
+}
+
 PrefsStore& PlayerPrefs::Store() {
     std::unique_ptr<PrefsStore>& store = Installed();
     if (!store) {
