@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -115,7 +117,7 @@ void BM_PhysicsStepGridWithProjectiles(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepGridWithProjectiles)->Unit(benchmark::kMicrosecond);
 
-// A ray through the grid (each query first pushes the 1,000 transforms to the world).
+// A ray into the grid: ten balls lie along it, the nearest is kept.
 void BM_PhysicsRaycastThroughGrid(benchmark::State& state) {
     TriggerGrid grid;
     grid.Step();
@@ -127,6 +129,87 @@ void BM_PhysicsRaycastThroughGrid(benchmark::State& state) {
     Report(state, AllAllocations() - before, grid.world());
 }
 BENCHMARK(BM_PhysicsRaycastThroughGrid)->Unit(benchmark::kMicrosecond);
+
+// A short ray down onto one of N static balls spread 3 m apart on the ground: what one mover's ground probe
+// costs with N colliders in the world. Nothing moves, so the query is Bullet's ray test alone.
+void BM_PhysicsShortRaycast(benchmark::State& state) {
+    Engine engine;
+    const int count = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    for (int i = 0; i < count; ++i) {
+        GameObject* o = GameObject::Create("ball");
+        o->transform().SetPosition(
+            Vec3(static_cast<float>(i % side) * 3.0f, 0, static_cast<float>(i / side) * 3.0f));
+        o->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    }
+    engine.Step(engine.clock().fixedDeltaTime);
+    PhysicsWorld& world = engine.Service<PhysicsWorld>();
+    RaycastHit hit;
+    Ray ray{Vec3(0, 2, 0), Vec3(0, -1, 0)};
+    uint64_t before = AllAllocations();
+    for (auto _ : state) benchmark::DoNotOptimize(Physics::Raycast(ray, hit, 3.0f));
+    Report(state, AllAllocations() - before, world);
+}
+BENCHMARK(BM_PhysicsShortRaycast)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The crowd of a level: 500 movers on a layer that ignores itself walk +Z, 120 static sensor balls of radius
+// 6 keep who is inside, 100 bullets fly, and every mover casts one short ray to the ground per step.
+void BM_PhysicsCrowdStep(benchmark::State& state) {
+    Engine engine;
+    constexpr int kHorde = 8, kSensors = 9, kBullets = 10;
+    Physics::IgnoreLayerCollision(kHorde, kHorde);
+    Physics::IgnoreLayerCollision(kBullets, kBullets);
+    Physics::IgnoreLayerCollision(kBullets, kSensors);
+    GameObject* ground = GameObject::Create("ground");
+    ground->transform().SetPosition(Vec3(0, -0.5f, 100));
+    ground->AddComponent<BoxCollider>()->SetSize(Vec3(200, 1, 400));
+    for (int i = 0; i < 120; ++i) {
+        GameObject* o = GameObject::Create("sensor");
+        o->SetLayer(kSensors);
+        o->transform().SetPosition(
+            Vec3(static_cast<float>(i % 6) * 12.0f - 30.0f, 0, static_cast<float>(i / 6) * 12.0f));
+        auto* s = o->AddComponent<SphereCollider>();
+        s->SetRadius(6.0f);
+        s->SetIsTrigger(true);
+    }
+    std::vector<Transform*> movers;
+    for (int i = 0; i < 500; ++i) {
+        GameObject* o = GameObject::Create("mover");
+        o->SetLayer(kHorde);
+        o->transform().SetPosition(
+            Vec3(static_cast<float>(i % 25) * 1.2f - 15.0f, 0.5f, static_cast<float>(i / 25) * 1.2f));
+        o->AddComponent<SphereCollider>()->SetRadius(0.4f);
+        auto* body = o->AddComponent<Rigidbody>();
+        body->SetIsKinematic(true);
+        movers.push_back(&o->transform());
+    }
+    for (int i = 0; i < 100; ++i) {
+        GameObject* o = GameObject::Create("bullet");
+        o->SetLayer(kBullets);
+        o->transform().SetPosition(
+            Vec3(static_cast<float>(i % 20) * 3.0f - 30.0f, 0.5f, 60.0f + static_cast<float>(i / 20)));
+        o->AddComponent<SphereCollider>()->SetRadius(0.1f);
+        auto* body = o->AddComponent<Rigidbody>();
+        body->SetIsKinematic(true);
+        body->SetVelocity(Vec3(0, 0, -20));
+    }
+    const float dt = engine.clock().fixedDeltaTime;
+    RaycastHit hit;
+    int frame = 0;
+    auto step = [&] {
+        const float dz = (frame++ / 100) % 2 == 0 ? 0.05f : -0.05f;  // back and forth, to stay on the ground
+        for (Transform* t : movers) {
+            t->SetPosition(t->position() + Vec3(0, 0, dz));
+            benchmark::DoNotOptimize(Physics::Raycast({t->position(), Vec3(0, -1, 0)}, hit, 1.0f));
+        }
+        engine.Step(dt);
+    };
+    for (int i = 0; i < 20; ++i) step();
+    uint64_t before = AllAllocations();
+    for (auto _ : state) step();
+    Report(state, AllAllocations() - before, engine.Service<PhysicsWorld>());
+}
+BENCHMARK(BM_PhysicsCrowdStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace horde
