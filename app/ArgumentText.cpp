@@ -20,6 +20,17 @@ std::string QuoteForError(std::string_view text) {
     return out;
 }
 
+std::string PathForError(std::string_view path) {
+    constexpr std::size_t kMaxPath = 300;
+    std::string out;
+    for (std::size_t i = 0; i < path.size() && i < kMaxPath; ++i) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+    }
+    if (path.size() > kMaxPath) out += "...";
+    return out;
+}
+
 std::optional<double> ParseNumber(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();

@@ -14,6 +14,10 @@ namespace horde {
 // the line or drive the terminal.
 std::string QuoteForError(std::string_view text);
 
+// A path given by a person, for an error line: control bytes become '?'; only a path past 300 bytes is cut.
+// Unquoted, as error lines name files ("<path>:3: ...").
+std::string PathForError(std::string_view path);
+
 // A finite decimal number, the whole text and nothing else ("-0" reads as zero).
 std::optional<double> ParseNumber(std::string_view text);
 

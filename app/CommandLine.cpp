@@ -142,6 +142,21 @@ std::variant<RunOptions, CommandLineError> ParseCommandLine(int argc, const char
         argv = kBare;
     }
     Flags flags;
+    // Read before CLI11, which accepts "--headless=true" (but not "=1") and reads "--frames=" as asking for
+    // the next argument ("--frames= 3").
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] ? argv[i] : "";
+        if (arg == "--") break;
+        const std::size_t equals = arg.find('=');
+        if (arg.substr(0, 2) != "--" || equals == std::string_view::npos) continue;
+        const std::string_view name = arg.substr(2, equals - 2);
+        if (name == "headless" || name == "autoplay" || name == "help")
+            return Bad("--" + std::string(name) + ": takes no value");
+        if (equals + 1 == arg.size())
+            for (const ValueFlag& flag : flags.values)
+                if (name == flag.name)
+                    return Bad("--" + std::string(name) + ": " + Expected(flag.kind) + ", got ''");
+    }
     CLI::App app{"Horde: buy and merge infested, then steer the horde through the level.", "horde"};
     app.set_help_flag("--help", "print this usage and exit");
     app.footer("Without flags: play in a window; with no display, as --headless --autoplay --levels 3.");

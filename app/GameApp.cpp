@@ -1,14 +1,18 @@
 #include "app/GameApp.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
+#include "app/ArgumentText.h"
 #include "app/AutoPlayer.h"
 #include "app/ContentChecks.h"
 #include "app/ContentTypes.h"
+#include "app/OutputFiles.h"
 #include "app/ScenarioScript.h"
 #include "app/Snapshot.h"
 #include "engine/content/ContentDatabase.h"
@@ -30,9 +34,58 @@ namespace horde {
 
 namespace {
 
-int Fail(const std::string& line) {
+constexpr int kBadInput = 2;
+constexpr int kNotSaved = 1;
+constexpr int kStoreInUse = 3;
+
+int Fail(const std::string& line, int status = kBadInput) {
     std::cerr << line << "\n";
-    return 2;
+    return status;
+}
+
+// SIGINT and SIGTERM end the run at the end of the frame in progress, after which the run saves as at any
+// end; the handlers are in place only while frames are played.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    g_stopSignal = signal;
+}
+
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &_oldInt);
+        sigaction(SIGTERM, &action, &_oldTerm);
+    }
+    // A second signal while the run saves then ends the program at once, as the person asked.
+    ~StopSignals() {
+        sigaction(SIGINT, &_oldInt, nullptr);
+        sigaction(SIGTERM, &_oldTerm, nullptr);
+    }
+    int received() const { return g_stopSignal; }
+
+private:
+    struct sigaction _oldInt {};
+    struct sigaction _oldTerm {};
+};
+
+bool WriteSnapshotFile(const std::string& what, const std::string& path, int hapticsPlayed) {
+    std::string error;
+    if (WriteFileReplacing(path, BuildSnapshot(hapticsPlayed), error)) return true;
+    std::cerr << "horde: " << what << ": cannot write '" << PathForError(path) << "' (" << error << ")\n";
+    return false;
+}
+
+// The process id a holder of the store wrote into its lock file, for the message; empty if unreadable.
+std::string StoreHolder(const std::string& prefsPath) {
+    std::ifstream in(prefsPath + ".lock");
+    std::string pid;
+    std::getline(in, pid);
+    return ParseWhole<long>(pid) ? pid : std::string();
 }
 
 // Counts level results and prints them when asked; subscribes once the game scene's manager exists.
@@ -84,13 +137,19 @@ std::optional<std::array<float, 2>> ResolveTarget(const ScriptTarget& target) {
     return std::nullopt;  // merge cells arrive with the merge board
 }
 
-void InstallPrefs(const std::string& path) {
-    if (auto store = SqlitePrefsStore::Open(path)) {
+// The store is held for the whole run: a second run on the same file would overwrite this one's counters
+// with older ones when it saves. Returns false when another process holds it.
+bool InstallPrefs(const std::string& path) {
+    SqlitePrefsStore::OpenFailure failure = SqlitePrefsStore::OpenFailure::None;
+    if (auto store = SqlitePrefsStore::Open(path, {.exclusive = true}, &failure)) {
         PlayerPrefs::Use(std::move(store));
-        return;
+        return true;
     }
-    Log::Warning("preference store '{}' cannot be opened; progress of this run will not be saved", path);
+    if (failure == SqlitePrefsStore::OpenFailure::InUse) return false;
+    Log::Warning("preference store '{}' cannot be opened; progress of this run will not be saved",
+                 PathForError(path));
     PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+    return true;
 }
 
 }  // namespace
@@ -103,8 +162,14 @@ int RunGame(RunOptions options) {
     }
     // A played game opens web pages in the system's browser; a headless one only logs the address.
     UrlOpener::SetSystemOpenerEnabled(!options.headless);
+    // Every output is checked by the same rule before anything is opened, the store first of all.
+    for (const auto& [flag, path] :
+         {std::pair{"log", &options.logPath}, std::pair{"analytics", &options.analyticsPath},
+          std::pair{"snapshot", &options.snapshotPath}, std::pair{"screenshot", &options.screenshotPath}})
+        if (*path)
+            if (auto problem = CheckOutputPath(flag, **path, options.prefsPath)) return Fail(*problem);
     if (options.logPath && !Log::OpenFile(*options.logPath))
-        return Fail("horde: --log: cannot write '" + *options.logPath + "'");
+        return Fail("horde: --log: cannot write '" + PathForError(*options.logPath) + "'");
     // Screenshots need the window layer, which this build does not have.
     if (options.screenshotPath) Log::Warning("--screenshot: no window to capture; no picture is written");
 
@@ -121,12 +186,19 @@ int RunGame(RunOptions options) {
     if (auto error = CheckGameContent(content, options.contentDir)) return Fail(error->Line());
 
     Engine engine(Engine::Options{.seed = options.seed});
-    InstallPrefs(options.prefsPath);
     if (options.analyticsPath && !PublisherSdk::SetOutputPath(*options.analyticsPath))
-        return Fail("horde: --analytics: cannot write '" + *options.analyticsPath + "'");
+        return Fail("horde: --analytics: cannot write '" + PathForError(*options.analyticsPath) + "'");
+    if (!InstallPrefs(options.prefsPath)) {
+        const std::string holder = StoreHolder(options.prefsPath);
+        return Fail("horde: --prefs: '" + PathForError(options.prefsPath) +
+                        "' is in use by another running game" +
+                        (holder.empty() ? std::string() : " (process " + holder + ")") +
+                        "; let it end, or give another --prefs",
+                    kStoreInUse);
+    }
     content.ApplyBuildSettings();
     if (SceneManager::sceneCountInBuildSettings() == 0)
-        return Fail(options.contentDir + ": build.json lists no scene");
+        return Fail(PathForError(options.contentDir) + ": build.json lists no scene");
 
     // The haptics layer logs every pulse it plays; the snapshot reports how many.
     int hapticsPlayed = 0;
@@ -143,10 +215,11 @@ int RunGame(RunOptions options) {
                                         ? std::filesystem::path(*options.snapshotPath).parent_path().string()
                                         : std::string(".");
     ScriptPlayer::Resolver resolver = ResolveTarget;
+    bool scriptSnapshotFailed = false;
     ScriptPlayer::SnapshotWriter scriptSnapshot = [&](const std::string& name) {
-        WriteSnapshot(
-            (std::filesystem::path(snapshotDir.empty() ? "." : snapshotDir) / (name + ".json")).string(),
-            hapticsPlayed);
+        const std::string path =
+            (std::filesystem::path(snapshotDir.empty() ? "." : snapshotDir) / (name + ".json")).string();
+        if (!WriteSnapshotFile("snapshot " + name, path, hapticsPlayed)) scriptSnapshotFailed = true;
     };
 
     TouchScreen& touches = engine.Service<TouchScreen>();
@@ -165,7 +238,8 @@ int RunGame(RunOptions options) {
                                  : 0.0;
     bool fingerDown = false;
     int status = 0;
-    while (!engine.quitRequested()) {
+    StopSignals stopSignals;
+    while (!engine.quitRequested() && !stopSignals.received()) {
         if (options.frames && Time::frameCount() >= *options.frames) break;
         if (options.seconds && Time::time() + 1e-9 >= *options.seconds) break;
         if (options.autoplay && options.levels && watcher.results() >= *options.levels) break;
@@ -181,6 +255,10 @@ int RunGame(RunOptions options) {
             sample = script->Step(dt, resolver, scriptSnapshot);
             if (script->Error()) {
                 status = Fail(*script->Error());
+                break;
+            }
+            if (scriptSnapshotFailed) {
+                status = kBadInput;
                 break;
             }
             driven = true;
@@ -202,9 +280,16 @@ int RunGame(RunOptions options) {
         watcher.Poll();
     }
 
-    if (options.snapshotPath && !WriteSnapshot(*options.snapshotPath, hapticsPlayed) && status == 0)
-        status = 2;
-    if (!PlayerPrefs::Save()) Log::Error("the preference store could not be written at exit");
+    const int stoppedBy = stopSignals.received();
+    if (options.snapshotPath && !WriteSnapshotFile("--snapshot", *options.snapshotPath, hapticsPlayed) &&
+        status == 0)
+        status = kBadInput;
+    if (!PlayerPrefs::Save()) {
+        std::cerr
+            << "horde: the preference store could not be written at exit; this run's progress is lost\n";
+        if (status == 0) status = kNotSaved;
+    }
+    if (stoppedBy) return 128 + stoppedBy;
     return status;
 }
 

@@ -74,7 +74,7 @@ public:
 
 private:
     std::string Fail(const std::string& what) const {
-        return std::string(_path) + ":" + std::to_string(_line) + ": " + what;
+        return PathForError(_path) + ":" + std::to_string(_line) + ": " + what;
     }
 
     std::optional<std::string> Command(const Tokens& t) {
@@ -245,12 +245,13 @@ std::variant<std::vector<ScriptCommand>, ScriptError> ParseScenarioScript(std::s
 std::variant<std::vector<ScriptCommand>, ScriptError> LoadScenarioScript(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        return ScriptError{path + ": cannot read the script: a folder"};
+        return ScriptError{PathForError(path) + ": cannot read the script: a folder"};
     std::ifstream file(path, std::ios::binary);
-    if (!file) return ScriptError{path + ": cannot read the script: no such file or no permission"};
+    if (!file)
+        return ScriptError{PathForError(path) + ": cannot read the script: no such file or no permission"};
     std::ostringstream text;
     text << file.rdbuf();
-    if (file.bad()) return ScriptError{path + ": cannot read the script: read error"};
+    if (file.bad()) return ScriptError{PathForError(path) + ": cannot read the script: read error"};
     return ParseScenarioScript(text.str(), path);
 }
 
@@ -281,8 +282,8 @@ std::optional<ScriptPlayer::Point> ScriptPlayer::Resolve(const ScriptCommand& co
     assert(resolve && "ScriptPlayer::Step: pass a resolver for scripts with tap or drag");
     std::optional<Point> point = resolve ? resolve(target) : std::nullopt;
     if (!point)
-        _error =
-            _scriptPath + ":" + std::to_string(command.line) + ": " + target.Text() + " is not on screen";
+        _error = PathForError(_scriptPath) + ":" + std::to_string(command.line) + ": " + target.Text() +
+                 " is not on screen";
     return point;
 }
 

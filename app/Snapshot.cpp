@@ -130,6 +130,8 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}};
     s["humans"] = json::array();
     s["haptics_played"] = hapticsPlayed;
+    // Engine objects alive now: soak runs compare it after many levels to find objects that outlive them.
+    s["live_objects"] = Object::LiveCount();
     return s.dump(2) + "\n";
 }
 

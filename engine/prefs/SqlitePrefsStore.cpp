@@ -1,13 +1,21 @@
 #include "engine/prefs/SqlitePrefsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <set>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefsStore.h"
@@ -58,11 +66,76 @@ bool MeansBadContents(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
 
+// A row left out at load: where it is, its key as the warning shows it, and why.
+struct BadRow {
+    sqlite3_int64 rowid = 0;
+    int number = 0;  // 1-based, in the order the rows were read
+    std::string key;
+    std::string why;
+};
+
 struct LoadResult {
     enum class Kind { Loaded, BadContents, Unavailable };
     Kind kind = Kind::Loaded;
     std::string reason;
+    std::vector<BadRow> badRows = {};  // Loaded only
 };
+
+// Text from the file, quoted for a log line: control bytes shown as '?', long text cut.
+std::string ShownText(const std::string& text) {
+    std::string out = "'";
+    for (size_t i = 0; i < text.size() && i < 60; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+    }
+    return out + (text.size() > 60 ? "...'" : "'");
+}
+
+// The key column of a row as a warning names it, whatever it holds.
+std::string ShownKey(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_NULL:
+            return "NULL";
+        case SQLITE_BLOB:
+            return "a blob of " + std::to_string(sqlite3_column_bytes(stmt, column)) + " bytes";
+        default:
+            return ShownText(ColumnString(stmt, column));
+    }
+}
+
+// The first path.corrupt-N not taken.
+std::optional<std::string> FreeCorruptName(const std::string& path, std::string& error) {
+    constexpr int kMaxAttempts = 100000;
+    for (int n = 1; n <= kMaxAttempts; ++n) {
+        std::string target = path + ".corrupt-" + std::to_string(n);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(target, ec))) return target;
+    }
+    error = "every name up to .corrupt-" + std::to_string(kMaxAttempts) + " is taken";
+    return std::nullopt;
+}
+
+// A complete copy of the open database, through SQLite so that it is consistent whatever the journal mode.
+bool BackUp(sqlite3* db, const std::string& target, std::string& error) {
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        error = copy ? sqlite3_errmsg(copy) : sqlite3_errstr(rc);
+        sqlite3_close(copy);
+        return false;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db, "main");
+    if (!backup) {
+        error = sqlite3_errmsg(copy);
+        sqlite3_close(copy);
+        return false;
+    }
+    rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) error = sqlite3_errstr(rc);
+    sqlite3_close(copy);
+    return rc == SQLITE_DONE;
+}
 
 LoadResult Bad(std::string reason) {
     return {LoadResult::Kind::BadContents, std::move(reason)};
@@ -75,30 +148,27 @@ LoadResult Failed(sqlite3* db, int rc) {
 // Renames path (and the journal files SQLite may have left beside it, so that a stale journal is never rolled
 // into the fresh file) to path.corrupt-N. Returns the new name.
 std::optional<std::string> MoveAside(const std::string& path, std::string& error) {
-    constexpr int kMaxAttempts = 100000;
-    for (int n = 1; n <= kMaxAttempts; ++n) {
-        std::string target = path + ".corrupt-" + std::to_string(n);
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(target, ec))) continue;
-        fs::rename(path, target, ec);
-        if (ec) {
-            error = ec.message();
-            return std::nullopt;
-        }
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-            if (fs::exists(fs::symlink_status(path + suffix, ec)))
-                fs::rename(path + suffix, target + suffix, ec);
-        }
-        return target;
+    std::optional<std::string> target = FreeCorruptName(path, error);
+    if (!target) return std::nullopt;
+    std::error_code ec;
+    fs::rename(path, *target, ec);
+    if (ec) {
+        error = ec.message();
+        return std::nullopt;
     }
-    error = "every name up to .corrupt-" + std::to_string(kMaxAttempts) + " is taken";
-    return std::nullopt;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        if (fs::exists(fs::symlink_status(path + suffix, ec)))
+            fs::rename(path + suffix, *target + suffix, ec);
+    }
+    return target;
 }
 
 }  // namespace
 
 struct SqlitePrefsStore::Impl {
     std::string path;
+    Options options;
+    int lockFd = -1;        // PATH.lock, held for the store's life with Options::exclusive
     sqlite3* db = nullptr;  // open once the file exists; closed after a failed flush so the next one reopens
     MemoryPrefsStore view;  // the file's rows with every pending change applied
     // Keys changed since the last flush; the flush writes each one's current state in the view (a row, or
@@ -106,7 +176,10 @@ struct SqlitePrefsStore::Impl {
     std::set<std::string, std::less<>> dirty;
     bool clearPending = false;  // DeleteAll since the last flush: the flush empties the table first
 
-    ~Impl() { Close(); }
+    ~Impl() {
+        Close();
+        if (lockFd >= 0) ::close(lockFd);  // releases the hold
+    }
 
     void Close() {
         sqlite3_close(db);
@@ -115,12 +188,18 @@ struct SqlitePrefsStore::Impl {
 
     bool OpenDb(int flags, std::string& error) {
         int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-        if (rc == SQLITE_OK) return true;
+        if (rc == SQLITE_OK) {
+            // A lock another process holds for a moment (a backup, an inspection) is waited out.
+            sqlite3_busy_timeout(db, options.busyTimeoutMs);
+            return true;
+        }
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         Close();
         return false;
     }
 
+    bool TakeLock(OpenFailure& failure);
+    void SetAsideBadRows(const std::vector<BadRow>& rows);
     LoadResult Load();
     LoadResult LoadRows();
     bool EnsureOpenForWrite(std::string& error);
@@ -185,47 +264,145 @@ LoadResult SqlitePrefsStore::Impl::LoadRows() {
         if (count != 3) return Bad("prefs table does not have the columns key (primary key), kind, value");
     }
 
-    Statement rows(db, "SELECT key, kind, value FROM prefs");
-    if (!rows.Ok()) return Failed(db, rows.PrepareResult());
+    Statement rows(db, "SELECT rowid, key, kind, value FROM prefs");
+    if (!rows.Ok()) {
+        if (MeansBadContents(rows.PrepareResult())) return Failed(db, rows.PrepareResult());
+        return Bad("prefs table cannot be read row by row (" + std::string(sqlite3_errmsg(db)) + ")");
+    }
     sqlite3_stmt* s = rows.Get();
+    LoadResult result;
     int rc;
     int rowNumber = 0;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         ++rowNumber;
+        // One bad row costs that row only: the others are the player's progress.
         auto unreadable = [&](const char* what) {
-            return Bad("row " + std::to_string(rowNumber) + ": " + what);
+            result.badRows.push_back({sqlite3_column_int64(s, 0), rowNumber, ShownKey(s, 1), what});
         };
-        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return unreadable("key is not text");
-        if (sqlite3_column_type(s, 1) != SQLITE_TEXT) return unreadable("kind is not text");
-        std::string key = ColumnString(s, 0);
-        std::string kind = ColumnString(s, 1);
-        int valueType = sqlite3_column_type(s, 2);
+        if (sqlite3_column_type(s, 1) != SQLITE_TEXT) {
+            unreadable("key is not text");
+            continue;
+        }
+        if (sqlite3_column_type(s, 2) != SQLITE_TEXT) {
+            unreadable("kind is not text");
+            continue;
+        }
+        std::string key = ColumnString(s, 1);
+        std::string kind = ColumnString(s, 2);
+        int valueType = sqlite3_column_type(s, 3);
         if (kind == "int") {
-            if (valueType != SQLITE_INTEGER) return unreadable("an int row holds no integer");
-            sqlite3_int64 v = sqlite3_column_int64(s, 2);
+            if (valueType != SQLITE_INTEGER) {
+                unreadable("an int row holds no integer");
+                continue;
+            }
+            sqlite3_int64 v = sqlite3_column_int64(s, 3);
             if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-                return unreadable("an int row holds more than 32 bits");
+                unreadable("an int row holds more than 32 bits");
+                continue;
             }
             view.SetInt(key, static_cast<int>(v));
         } else if (kind == "float") {
-            if (valueType != SQLITE_FLOAT && valueType != SQLITE_INTEGER)
-                return unreadable("a float row holds no number");
-            double v = sqlite3_column_double(s, 2);
+            if (valueType != SQLITE_FLOAT && valueType != SQLITE_INTEGER) {
+                unreadable("a float row holds no number");
+                continue;
+            }
+            double v = sqlite3_column_double(s, 3);
             // Converting a finite double beyond float range is undefined; the infinities are stored as
             // themselves.
             if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
-                return unreadable("a float row holds a number beyond float range");
+                unreadable("a float row holds a number beyond float range");
+                continue;
             }
             view.SetFloat(key, static_cast<float>(v));
         } else if (kind == "string") {
-            if (valueType != SQLITE_TEXT) return unreadable("a string row holds no text");
-            view.SetString(key, ColumnString(s, 2));
+            if (valueType != SQLITE_TEXT) {
+                unreadable("a string row holds no text");
+                continue;
+            }
+            view.SetString(key, ColumnString(s, 3));
         } else {
-            return unreadable("unknown kind");
+            unreadable("unknown kind");
         }
     }
     if (rc != SQLITE_DONE) return Failed(db, rc);
-    return {};
+    return result;
+}
+
+bool SqlitePrefsStore::Impl::TakeLock(OpenFailure& failure) {
+    const std::string lockPath = path + ".lock";
+    if (fs::path parent = fs::path(lockPath).parent_path(); !parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);  // a failure shows in the open below
+    }
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        Log::Error("Prefs: cannot open the lock file '{}' ({})", lockPath, std::strerror(errno));
+        failure = OpenFailure::Unavailable;
+        return false;
+    }
+    // Polled rather than blocking, so the wait is bounded by the same timeout as the database's locks. The
+    // clock only bounds the wait; nothing of the game reads it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.busyTimeoutMs);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            failure = errno == EWOULDBLOCK ? OpenFailure::InUse : OpenFailure::Unavailable;
+            if (failure == OpenFailure::Unavailable)
+                Log::Error("Prefs: cannot lock '{}' ({})", lockPath, std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // The hold stands; only the holder's id is missing from the message a second process gets.
+    }
+    lockFd = fd;
+    return true;
+}
+
+void SqlitePrefsStore::Impl::SetAsideBadRows(const std::vector<BadRow>& rows) {
+    std::string error;
+    bool deleted = false;
+    std::optional<std::string> copy = FreeCorruptName(path, error);
+    if (copy && !BackUp(db, *copy, error)) {
+        std::error_code ec;
+        fs::remove(*copy, ec);
+        copy.reset();
+    }
+    if (copy) {
+        auto failed = [&] {
+            error = sqlite3_errmsg(db);
+            return false;
+        };
+        bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK || failed();
+        if (ok) {
+            Statement remove(db, "DELETE FROM prefs WHERE rowid = ?1");
+            ok = remove.Ok() || failed();
+            for (const BadRow& row : rows) {
+                if (!ok) break;
+                sqlite3_reset(remove.Get());
+                sqlite3_bind_int64(remove.Get(), 1, row.rowid);
+                ok = sqlite3_step(remove.Get()) == SQLITE_DONE || failed();
+            }
+        }
+        deleted = ok && (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK || failed());
+        if (!deleted) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            // The rows stay where they were, so the copy would only be a stale duplicate.
+            std::error_code ec;
+            fs::remove(*copy, ec);
+        }
+    }
+    for (const BadRow& row : rows) {
+        if (deleted)
+            Log::Warning("Prefs: '{}': left out row {} (key {}): {}; the file as it was is kept in '{}'",
+                         path, row.number, row.key, row.why, *copy);
+        else
+            Log::Warning("Prefs: '{}': left out row {} (key {}): {}; it stays in the file as it is ({})",
+                         path, row.number, row.key, row.why, error);
+    }
 }
 
 bool SqlitePrefsStore::Impl::EnsureOpenForWrite(std::string& error) {
@@ -289,11 +466,22 @@ SqlitePrefsStore::SqlitePrefsStore(std::unique_ptr<Impl> impl) : _impl(std::move
 SqlitePrefsStore::~SqlitePrefsStore() = default;
 
 std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const std::string& path) {
+    return Open(path, Options{});
+}
+
+std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const std::string& path, const Options& options,
+                                                         OpenFailure* failureOut) {
+    OpenFailure ignored = OpenFailure::None;
+    OpenFailure& failure = failureOut ? *failureOut : ignored;
+    failure = OpenFailure::None;
     auto impl = std::make_unique<Impl>();
     impl->path = path;
+    impl->options = options;
+    if (options.exclusive && !impl->TakeLock(failure)) return nullptr;
     LoadResult result = impl->Load();
     if (result.kind == LoadResult::Kind::Unavailable) {
         Log::Error("Prefs: cannot read '{}' ({}); it is left as it is", path, result.reason);
+        failure = OpenFailure::Unavailable;
         return nullptr;
     }
     if (result.kind == LoadResult::Kind::BadContents) {
@@ -302,12 +490,14 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const std::string& path
         if (!movedTo) {
             Log::Error("Prefs: '{}' is not a readable preference store ({}) and cannot be moved aside ({})",
                        path, result.reason, error);
+            failure = OpenFailure::Unavailable;
             return nullptr;
         }
         Log::Warning(
             "Prefs: '{}' is not a readable preference store ({}); moved it to '{}' and starting empty", path,
             result.reason, *movedTo);
     }
+    if (!result.badRows.empty()) impl->SetAsideBadRows(result.badRows);
     return std::unique_ptr<SqlitePrefsStore>(new SqlitePrefsStore(std::move(impl)));
 }
 

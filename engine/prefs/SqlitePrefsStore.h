@@ -10,17 +10,38 @@ namespace horde {
 
 // The preference file: an SQLite database with one table
 //   prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), value NOT NULL)
-// read whole at Open. Changes stay in memory until Flush, which writes them in one transaction.
+// read whole at Open. Changes stay in memory until Flush, which writes the keys changed since the last load
+// or flush in one transaction.
 class SqlitePrefsStore final : public PrefsStore {
 public:
+    struct Options {
+        // How long to wait for a lock another process holds on the file, at open and at every flush.
+        int busyTimeoutMs = 3000;
+        // Hold PATH.lock (an advisory lock, taken within the busy timeout) for the store's life, so that a
+        // second process on the same file is refused instead of overwriting the first one's values when it
+        // flushes. The lock file holds the holder's process id.
+        bool exclusive = false;
+    };
+    enum class OpenFailure {
+        None,
+        InUse,        // exclusive, and another holder keeps PATH.lock
+        Unavailable,  // the file cannot be read or made (no permission, a folder at path, locked past the
+                      // timeout)
+    };
+
     // A missing or empty file is a fresh store; the first flush with something to write creates it and its
-    // folders. A file that is not a readable store (not a database, damaged, no prefs table, a table of
-    // another shape, a row that does not read as its kind) is renamed to path.corrupt-N (N the first free
-    // number, from 1), a warning names both files, and the store starts empty. nullptr, with an error in the
-    // log, when the file cannot be read for a reason outside its contents (no permission, a folder at path,
-    // locked by another process) or a bad file cannot be renamed: the file is left untouched then, and the
-    // caller decides what to run on.
+    // folders (with `exclusive`, Open makes the folders for the lock file). A file that is not a readable
+    // store (not a database, damaged, no prefs table, a table of another shape) is renamed to path.corrupt-N
+    // (N the first free number, from 1), a warning names both files, and the store starts empty. Rows that do
+    // not read as their kind (an int row holding text, a NULL, an unknown kind) are left out one by one:
+    // every other row is kept, a warning names each bad row's key and why, a copy of the file as it was goes
+    // to path.corrupt-N, and the bad rows are deleted from the file (when the file cannot be written they
+    // stay in it as they are). nullptr, with an error in the log, when the file cannot be read for a reason
+    // outside its contents or a bad file cannot be renamed: the file is left untouched then, and the caller
+    // decides what to run on; `failure` says which.
     static std::unique_ptr<SqlitePrefsStore> Open(const std::string& path);
+    static std::unique_ptr<SqlitePrefsStore> Open(const std::string& path, const Options& options,
+                                                  OpenFailure* failure = nullptr);
     // Does not flush: the app calls Flush (PlayerPrefs::Save) on a clean exit.
     ~SqlitePrefsStore() override;
 

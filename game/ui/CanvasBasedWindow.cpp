@@ -46,6 +46,8 @@ void CanvasBasedWindow::Enable(bool value, float delay, float duration) {
 
 Routine CanvasBasedWindow::DelayedShow(bool value, float delay, float duration) {
     co_await Helper::GetWait(delay);
+    // A hide without a fade-out switched the canvas off meanwhile: a shown window must draw again.
+    SetCanvasEnabled(true);
     ShowStep(value, duration);
 }
 

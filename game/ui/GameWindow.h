@@ -54,6 +54,16 @@ public:
     // Whether the level text can be seen (its colour is not fully transparent; mid-fade counts as seen).
     bool IsLevelTextVisible() const;
 
+    // Code-built windows set their label, the level text's interval (seconds) and the bar's images here,
+    // before the window wakes; content sets them through Describe.
+    void SetParts(Text* levelText, float hideLevelTextInterval, Image* progress, Image* indicator,
+                  Image* lastTry) {
+        _currentLevelText = levelText;
+        _hideLevelTextInterval = hideLevelTextInterval;
+        _progressImage = progress;
+        _indicator = indicator;
+        _lastTryPos = lastTry;
+    }
     // Code-built scenes set the buttons here; content sets them through Describe.
     void SetButtons(MyButton* tapToPlay, MyButton* restart, MyButton* settings) {
         _tapToPlayButton = tapToPlay;

@@ -41,6 +41,9 @@ public:
     // Whether the last Show popped the button in.
     bool IsShown() const { return _shown; }
 
+    // Code-built buttons set the overlay here; content sets it through Describe.
+    void SetDisableImage(Image* overlay) { _disableImage = overlay; }
+
 protected:
     float _scalerDuration = 0.25f;
     bool _interactable = true;

@@ -120,6 +120,10 @@ const HostileCase kHostileCases[] = {
      "templates/Folder.json", "expected a content file, but this is not a regular file"},
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HostileContentTest : public testing::ContentFixture,
                            public ::testing::WithParamInterface<HostileCase> {};
 

@@ -53,30 +53,6 @@ const CorruptCase kCorruptCases[] = {
                  "CREATE TABLE base(key TEXT PRIMARY KEY, kind TEXT, value); "
                  "CREATE VIEW prefs AS SELECT key, kind, value FROM base");
      }},
-    {"UnknownKind",
-     [](const std::string& p) {
-         WithSql(p, std::string(kUncheckedTable) + "; INSERT INTO prefs VALUES ('a', 'bool', 1)");
-     }},
-    {"IntRowHoldingText",
-     [](const std::string& p) {
-         WithSql(p, std::string(kUncheckedTable) + "; INSERT INTO prefs VALUES ('a', 'int', '12')");
-     }},
-    {"IntRowBeyond32Bits",
-     [](const std::string& p) {
-         WithSql(p, std::string(kGoodTable) + "; INSERT INTO prefs VALUES ('a', 'int', 4294967296)");
-     }},
-    {"FloatRowBeyondFloatRange",
-     [](const std::string& p) {
-         WithSql(p, std::string(kGoodTable) + "; INSERT INTO prefs VALUES ('a', 'float', 1e300)");
-     }},
-    {"StringRowHoldingANumber",
-     [](const std::string& p) {
-         WithSql(p, std::string(kGoodTable) + "; INSERT INTO prefs VALUES ('a', 'string', 5)");
-     }},
-    {"NullKey",
-     [](const std::string& p) {
-         WithSql(p, std::string(kGoodTable) + "; INSERT INTO prefs VALUES (NULL, 'int', 1)");
-     }},
     {"DamagedPage",
      [](const std::string& p) {
          WithSql(p, std::string(kGoodTable) +
@@ -148,13 +124,104 @@ TEST_F(PrefsBadFileTest, ALockedGoodStoreIsNotTakenForACorruptOne) {
         SqliteFile other(path);
         other.Exec("BEGIN EXCLUSIVE");
         LogCapture log;
-        EXPECT_EQ(SqlitePrefsStore::Open(path), nullptr);
+        EXPECT_EQ(SqlitePrefsStore::Open(path, {.busyTimeoutMs = 50}), nullptr);
         EXPECT_EQ(log.CountLevel(LogLevel::Error), 1u);
         EXPECT_EQ(log.CountLevel(LogLevel::Warning), 0u);
         other.Exec("COMMIT");
     }
     EXPECT_FALSE(Exists(path + ".corrupt-1"));
     EXPECT_EQ(Open(path)->GetInt("Level"), 9);
+}
+
+// Rows that do not read as their kind, each beside good rows that must survive it.
+struct BadRowCase {
+    const char* name;
+    const char* insert;  // the bad row, into a table without the CHECK
+    const char* key;     // as the warning names it
+    const char* why;
+};
+
+const BadRowCase kBadRowCases[] = {
+    {"UnknownKind", "INSERT INTO prefs VALUES ('a', 'bool', 1)", "'a'", "unknown kind"},
+    {"IntRowHoldingText", "INSERT INTO prefs VALUES ('a', 'int', '12')", "'a'",
+     "an int row holds no integer"},
+    {"IntRowHoldingNull", "INSERT INTO prefs VALUES ('a', 'int', NULL)", "'a'",
+     "an int row holds no integer"},
+    {"IntRowBeyond32Bits", "INSERT INTO prefs VALUES ('a', 'int', 4294967296)", "'a'",
+     "an int row holds more than 32 bits"},
+    {"FloatRowBeyondFloatRange", "INSERT INTO prefs VALUES ('a', 'float', 1e300)", "'a'",
+     "a float row holds a number beyond float range"},
+    {"StringRowHoldingANumber", "INSERT INTO prefs VALUES ('a', 'string', 5)", "'a'",
+     "a string row holds no text"},
+    {"NullKey", "INSERT INTO prefs VALUES (NULL, 'int', 1)", "NULL", "key is not text"},
+    {"NullKind", "INSERT INTO prefs VALUES ('a', NULL, 1)", "'a'", "kind is not text"},
+    {"KeyWithAnEscape", "INSERT INTO prefs VALUES (char(27) || '[2J', 'int', 'x')", "'?[2J'",
+     "an int row holds no integer"},
+};
+
+void PrintTo(const BadRowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrefsBadRowTest : public testing::PrefsFileFixture, public ::testing::WithParamInterface<BadRowCase> {};
+
+TEST_P(PrefsBadRowTest, CostsOnlyItsOwnRowWithAWarningAndAKeptCopy) {
+    const BadRowCase& c = GetParam();
+    const std::string path = PathOf("prefs.sqlite3");
+    WithSql(path, std::string(kUncheckedTable) +
+                      "; INSERT INTO prefs VALUES ('Analytics_SessionCounter', 'int', 15);"
+                      " INSERT INTO prefs VALUES ('CurrentLevelNumber', 'int', 3); " +
+                      c.insert + "; INSERT INTO prefs VALUES ('name', 'string', 'zed')");
+    LogCapture log;
+    auto store = Open(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Analytics_SessionCounter"), 15);
+    EXPECT_EQ(store->GetInt("CurrentLevelNumber"), 3);
+    EXPECT_EQ(store->GetString("name"), "zed");
+    EXPECT_FALSE(store->HasKey("a"));
+
+    ASSERT_EQ(log.CountLevel(LogLevel::Warning), 1u) << ::testing::PrintToString(log.lines());
+    const std::string& warning = log.lines()[0];
+    EXPECT_EQ(warning, "Prefs: '" + path + "': left out row 3 (key " + c.key + "): " + c.why +
+                           "; the file as it was is kept in '" + path + ".corrupt-1'");
+    // The bad row's bytes are in the copy, and gone from the store, so the next start is quiet.
+    EXPECT_EQ(SqliteFile(path + ".corrupt-1").Rows().size(), 4u);
+    EXPECT_EQ(SqliteFile(path).Rows().size(), 3u);
+    store.reset();
+    LogCapture again;
+    EXPECT_EQ(Open(path)->GetInt("Analytics_SessionCounter"), 15);
+    EXPECT_EQ(again.lines().size(), 0u);
+    EXPECT_FALSE(Exists(path + ".corrupt-2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PrefsBadRowTest, ::testing::ValuesIn(kBadRowCases),
+                         [](const ::testing::TestParamInfo<BadRowCase>& info) { return info.param.name; });
+
+TEST_F(PrefsBadFileTest, EveryBadRowIsNamedAndAFileThatCannotBeWrittenKeepsThem) {
+    const std::string path = PathOf("prefs.sqlite3");
+    WithSql(
+        path,
+        std::string(kUncheckedTable) +
+            "; INSERT INTO prefs VALUES ('Level', 'int', 4); INSERT INTO prefs VALUES ('x', 'int', 'one');"
+            " INSERT INTO prefs VALUES ('y', 'blob', 2)");
+    SqliteFile writer(path);
+    writer.Exec("BEGIN IMMEDIATE");  // another process is writing: reads work, writes wait
+    LogCapture log;
+    auto store = Open(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Level"), 4);
+    ASSERT_EQ(log.CountLevel(LogLevel::Warning), 2u);
+    EXPECT_NE(
+        log.lines()[0].find("left out row 2 (key 'x'): an int row holds no integer; it stays in the file as "
+                            "it is (database is locked)"),
+        std::string::npos)
+        << log.lines()[0];
+    EXPECT_NE(log.lines()[1].find("left out row 3 (key 'y'): unknown kind; it stays in the file as it is"),
+              std::string::npos)
+        << log.lines()[1];
+    writer.Exec("COMMIT");
+    EXPECT_EQ(SqliteFile(path).Rows().size(), 3u);
+    EXPECT_FALSE(Exists(path + ".corrupt-1"));
 }
 
 TEST_F(PrefsBadFileTest, AFolderAtThePathIsLeftAlone) {

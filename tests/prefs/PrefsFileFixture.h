@@ -34,8 +34,9 @@ protected:
 
     std::string PathOf(const std::string& name) const { return (_dir / name).string(); }
 
+    // With a short busy timeout: tests that hold a lock on purpose must not wait the seconds a player would.
     static std::unique_ptr<SqlitePrefsStore> Open(const std::string& path) {
-        std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::Open(path);
+        std::unique_ptr<SqlitePrefsStore> store = SqlitePrefsStore::Open(path, {.busyTimeoutMs = 50});
         EXPECT_NE(store, nullptr) << path;
         return store;
     }
