@@ -9,7 +9,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -151,65 +150,6 @@ void BM_PhysicsShortRaycast(benchmark::State& state) {
     Report(state, AllAllocations() - before, world);
 }
 BENCHMARK(BM_PhysicsShortRaycast)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-
-// The crowd of a level: 500 movers on a layer that ignores itself walk +Z, 120 static sensor balls of radius
-// 6 keep who is inside, 100 bullets fly, and every mover casts one short ray to the ground per step.
-void BM_PhysicsCrowdStep(benchmark::State& state) {
-    Engine engine;
-    constexpr int kHorde = 8, kSensors = 9, kBullets = 10;
-    Physics::IgnoreLayerCollision(kHorde, kHorde);
-    Physics::IgnoreLayerCollision(kBullets, kBullets);
-    Physics::IgnoreLayerCollision(kBullets, kSensors);
-    GameObject* ground = GameObject::Create("ground");
-    ground->transform().SetPosition(Vec3(0, -0.5f, 100));
-    ground->AddComponent<BoxCollider>()->SetSize(Vec3(200, 1, 400));
-    for (int i = 0; i < 120; ++i) {
-        GameObject* o = GameObject::Create("sensor");
-        o->SetLayer(kSensors);
-        o->transform().SetPosition(
-            Vec3(static_cast<float>(i % 6) * 12.0f - 30.0f, 0, static_cast<float>(i / 6) * 12.0f));
-        auto* s = o->AddComponent<SphereCollider>();
-        s->SetRadius(6.0f);
-        s->SetIsTrigger(true);
-    }
-    std::vector<Transform*> movers;
-    for (int i = 0; i < 500; ++i) {
-        GameObject* o = GameObject::Create("mover");
-        o->SetLayer(kHorde);
-        o->transform().SetPosition(
-            Vec3(static_cast<float>(i % 25) * 1.2f - 15.0f, 0.5f, static_cast<float>(i / 25) * 1.2f));
-        o->AddComponent<SphereCollider>()->SetRadius(0.4f);
-        auto* body = o->AddComponent<Rigidbody>();
-        body->SetIsKinematic(true);
-        movers.push_back(&o->transform());
-    }
-    for (int i = 0; i < 100; ++i) {
-        GameObject* o = GameObject::Create("bullet");
-        o->SetLayer(kBullets);
-        o->transform().SetPosition(
-            Vec3(static_cast<float>(i % 20) * 3.0f - 30.0f, 0.5f, 60.0f + static_cast<float>(i / 20)));
-        o->AddComponent<SphereCollider>()->SetRadius(0.1f);
-        auto* body = o->AddComponent<Rigidbody>();
-        body->SetIsKinematic(true);
-        body->SetVelocity(Vec3(0, 0, -20));
-    }
-    const float dt = engine.clock().fixedDeltaTime;
-    RaycastHit hit;
-    int frame = 0;
-    auto step = [&] {
-        const float dz = (frame++ / 100) % 2 == 0 ? 0.05f : -0.05f;  // back and forth, to stay on the ground
-        for (Transform* t : movers) {
-            t->SetPosition(t->position() + Vec3(0, 0, dz));
-            benchmark::DoNotOptimize(Physics::Raycast({t->position(), Vec3(0, -1, 0)}, hit, 1.0f));
-        }
-        engine.Step(dt);
-    };
-    for (int i = 0; i < 20; ++i) step();
-    uint64_t before = AllAllocations();
-    for (auto _ : state) step();
-    Report(state, AllAllocations() - before, engine.Service<PhysicsWorld>());
-}
-BENCHMARK(BM_PhysicsCrowdStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace horde
