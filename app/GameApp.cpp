@@ -15,6 +15,8 @@
 #include "app/OutputFiles.h"
 #include "app/ScenarioScript.h"
 #include "app/Snapshot.h"
+#include "app/WindowedPlay.h"
+#include "engine/camera/Camera.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -28,7 +30,11 @@
 #include "engine/ui/Button.h"
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LevelManagerController.h"
+#include "game/horde/Infested.h"
+#include "game/merge/MergeCell.h"
+#include "game/merge/MergeManager.h"
 #include "game/services/PublisherSdk.h"
+#include "game/ui/MyButton.h"
 
 namespace horde {
 
@@ -129,12 +135,61 @@ private:
     int _results = 0;
 };
 
+// Where merge cell `index` of the current board shows on screen; nullopt when there is no such cell, it is
+// hidden (the run has started) or it is off screen.
+std::optional<std::array<float, 2>> CellScreenPoint(int index) {
+    auto* board = FindObjectOfType<MergeManager>();
+    Camera* camera = Camera::main();
+    if (!board || !camera || index < 0 || static_cast<size_t>(index) >= board->MergeCells().size())
+        return std::nullopt;
+    MergeCell* cell = board->MergeCells()[static_cast<size_t>(index)].Get();
+    if (!cell || !cell->gameObject().activeInHierarchy()) return std::nullopt;
+    const Vec3 screen = camera->WorldToScreenPoint(cell->transform().position());
+    if (screen.z <= 0 || screen.x < 0 || screen.y < 0 ||
+        screen.x > static_cast<float>(camera->pixelWidth()) ||
+        screen.y > static_cast<float>(camera->pixelHeight()))
+        return std::nullopt;
+    return std::array{screen.x, screen.y};
+}
+
 std::optional<std::array<float, 2>> ResolveTarget(const ScriptTarget& target) {
     if (target.kind == ScriptTarget::Kind::Button) {
         if (auto found = Button::FindButtonByScriptName(target.button))
             return std::array{found->screenCenter.x, found->screenCenter.y};
     }
-    return std::nullopt;  // merge cells arrive with the merge board
+    if (target.kind == ScriptTarget::Kind::Cell) return CellScreenPoint(target.cell);
+    return std::nullopt;
+}
+
+// The bot sees what a player sees: a game button whose look says it takes no tap (the buy button without
+// the money) is not offered.
+std::optional<std::array<float, 2>> ResolveForBot(const ScriptTarget& target) {
+    if (target.kind == ScriptTarget::Kind::Button) {
+        auto found = Button::FindButtonByScriptName(target.button);
+        if (!found) return std::nullopt;
+        if (auto* game = found->button->GetComponent<MyButton>(); game && !game->Interactable())
+            return std::nullopt;
+        return std::array{found->screenCenter.x, found->screenCenter.y};
+    }
+    return ResolveTarget(target);
+}
+
+// Two infested of one type that can merge, as the board shows them: the later cell is dragged onto the
+// earlier one.
+std::optional<AutoPlayer::MergeMove> FindMerge() {
+    auto* board = FindObjectOfType<MergeManager>();
+    if (!board || board->LevelStarted()) return std::nullopt;
+    const auto& cells = board->MergeCells();
+    for (size_t to = 0; to < cells.size(); ++to) {
+        Infested* a = cells[to] ? cells[to]->Occupant() : nullptr;
+        if (!a || !MergeCell::NextType(a->Type())) continue;
+        for (size_t from = to + 1; from < cells.size(); ++from) {
+            Infested* b = cells[from] ? cells[from]->Occupant() : nullptr;
+            if (b && b->Type() == a->Type())
+                return AutoPlayer::MergeMove{static_cast<int>(from), static_cast<int>(to)};
+        }
+    }
+    return std::nullopt;
 }
 
 // The store is held for the whole run: a second run on the same file would overwrite this one's counters
@@ -155,10 +210,15 @@ bool InstallPrefs(const std::string& path) {
 }  // namespace
 
 int RunGame(RunOptions options) {
+    std::unique_ptr<WindowedPlay> window;
     if (!options.headless) {
-        // No window layer in this build: play headless, as without a display.
-        std::cerr << "horde: no window available; running headless" << std::endl;
-        FallBackToHeadless(options);
+        std::string whyNot;
+        window = WindowedPlay::TryOpen(&whyNot);
+        if (!window) {
+            // No display: play headless, as the bot would.
+            std::cerr << "horde: " << whyNot << "; running headless" << std::endl;
+            FallBackToHeadless(options);
+        }
     }
     // A played game opens web pages in the system's browser; a headless one only logs the address.
     UrlOpener::SetSystemOpenerEnabled(!options.headless);
@@ -170,8 +230,8 @@ int RunGame(RunOptions options) {
             if (auto problem = CheckOutputPath(flag, **path, options.prefsPath)) return Fail(*problem);
     if (options.logPath && !Log::OpenFile(*options.logPath))
         return Fail("horde: --log: cannot write '" + PathForError(*options.logPath) + "'");
-    // Screenshots need the window layer, which this build does not have.
-    if (options.screenshotPath) Log::Warning("--screenshot: no window to capture; no picture is written");
+    if (options.screenshotPath && !window)
+        Log::Warning("--screenshot: no window to capture; no picture is written");
 
     std::optional<std::vector<ScriptCommand>> commands;
     if (options.scriptPath) {
@@ -199,6 +259,11 @@ int RunGame(RunOptions options) {
     content.ApplyBuildSettings();
     if (SceneManager::sceneCountInBuildSettings() == 0)
         return Fail(PathForError(options.contentDir) + ": build.json lists no scene");
+    if (window) {
+        std::string error;
+        if (!window->Start(engine, content, options.contentDir, &error))
+            return Fail("horde: renderer: " + error);
+    }
 
     // The haptics layer logs every pulse it plays; the snapshot reports how many.
     int hapticsPlayed = 0;
@@ -229,7 +294,7 @@ int RunGame(RunOptions options) {
     engine.world().RequestLoad(0);
     engine.world().ProcessSceneLoads();
 
-    const double dt = Engine::kHeadlessDeltaTime;
+    const double headlessDt = Engine::kHeadlessDeltaTime;
     std::optional<AutoPlayer> bot;
     if (options.autoplay) bot.emplace();
     // A bot that cannot finish (a level it cannot win) must not run for ever when no time limit was given.
@@ -238,33 +303,37 @@ int RunGame(RunOptions options) {
                                  : 0.0;
     bool fingerDown = false;
     int status = 0;
+    // A script or the bot owns the touch screen; the window then leaves the player's pointer out.
+    const bool driven = script.has_value() || bot.has_value();
     StopSignals stopSignals;
-    while (!engine.quitRequested() && !stopSignals.received()) {
-        if (options.frames && Time::frameCount() >= *options.frames) break;
-        if (options.seconds && Time::time() + 1e-9 >= *options.seconds) break;
-        if (options.autoplay && options.levels && watcher.results() >= *options.levels) break;
+    // One frame per call, so that the platform drives the loop (a desktop loop here, a browser's animation
+    // frame later); false when the run is over.
+    auto frame = [&]() -> bool {
+        if (engine.quitRequested() || stopSignals.received()) return false;
+        if (options.frames && Time::frameCount() >= *options.frames) return false;
+        if (options.seconds && Time::time() + 1e-9 >= *options.seconds) return false;
+        if (options.autoplay && options.levels && watcher.results() >= *options.levels) return false;
         if (botBudget > 0 && Time::time() >= botBudget) {
             Log::Warning("autoplay: stopped after {} s of game time with {} level results", botBudget,
                          watcher.results());
-            break;
+            return false;
         }
+        if (window && !window->BeginFrame(touches, driven)) return false;
+        const double dt = window ? window->FrameSeconds(driven) : headlessDt;
         std::optional<TouchSample> sample;
-        bool driven = false;
         if (script) {
-            if (script->Finished() && !script->Error() && !options.frames && !options.seconds) break;
+            if (script->Finished() && !script->Error() && !options.frames && !options.seconds) return false;
             sample = script->Step(dt, resolver, scriptSnapshot);
             if (script->Error()) {
                 status = Fail(*script->Error());
-                break;
+                return false;
             }
             if (scriptSnapshotFailed) {
                 status = kBadInput;
-                break;
+                return false;
             }
-            driven = true;
         } else if (bot) {
-            sample = bot->Step(resolver);
-            driven = true;
+            sample = bot->Step(ResolveForBot, FindMerge);
         }
         if (driven) {
             if (sample && !fingerDown) {
@@ -278,9 +347,14 @@ int RunGame(RunOptions options) {
         }
         engine.Step(dt);
         watcher.Poll();
+        if (window) window->EndFrame(driven);
+        return true;
+    };
+    while (frame()) {
     }
 
     const int stoppedBy = stopSignals.received();
+    if (window && options.screenshotPath) window->WriteScreenshot(*options.screenshotPath);
     if (options.snapshotPath && !WriteSnapshotFile("--snapshot", *options.snapshotPath, hapticsPlayed) &&
         status == 0)
         status = kBadInput;

@@ -3,13 +3,19 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManagerController.h"
 #include "game/flow/Settings.h"
 #include "game/flow/Statistics.h"
+#include "game/horde/Infested.h"
 #include "game/horde/Unit.h"
+#include "game/merge/MergeCell.h"
+#include "game/merge/MergeManager.h"
+#include "game/opposition/Enemy.h"
+#include "game/opposition/LevelSearch.h"
 #include "game/services/MyPoliciesManager.h"
 #include "game/services/RateUsManager.h"
 #include "game/tutorial/Tutorial.h"
@@ -47,10 +53,63 @@ json LevelJson() {
 json UnitJson() {
     Unit* unit = FindObjectOfType<Unit>();
     if (!unit) return nullptr;
-    return {{"members", 0},
-            {"slots_taken", 0},
+    return {{"members", unit->MemberCount()},
+            {"slots_taken", unit->SlotsTaken()},
             {"anchor", Vec(unit->transform().position())},
-            {"camera_distance", nullptr}};
+            {"camera_distance", unit->CurrentCameraDistance()}};
+}
+
+// The types of the horde's members, in the order they joined.
+json SquadJson() {
+    json squad = json::array();
+    if (Unit* unit = FindObjectOfType<Unit>())
+        for (const Ref<Infested>& member : unit->Members())
+            if (Infested* infested = member.Get()) squad.push_back(static_cast<int>(infested->Type()));
+    return squad;
+}
+
+// The cells of the current merge board in grid order: whether each holds an infested, and its type number.
+json CellsJson() {
+    json cells = json::array();
+    auto* board = FindObjectOfType<MergeManager>();
+    if (!board) return cells;
+    for (const Ref<MergeCell>& ref : board->MergeCells()) {
+        MergeCell* cell = ref.Get();
+        Infested* occupant = cell ? cell->Occupant() : nullptr;
+        cells.push_back({{"occupied", occupant != nullptr},
+                         {"type", occupant ? json(static_cast<int>(occupant->Type())) : json(nullptr)}});
+    }
+    return cells;
+}
+
+// During the merge phase the squad is the board's (the horde has none yet): the types in the order they
+// joined. None once the level has started or without a board.
+std::optional<json> MergePhaseSquadJson() {
+    auto* board = FindObjectOfType<MergeManager>();
+    if (!board || board->LevelStarted()) return std::nullopt;
+    json squad = json::array();
+    for (const Ref<Infested>& member : board->InfestedStartSquad())
+        if (Infested* infested = member.Get()) squad.push_back(static_cast<int>(infested->Type()));
+    return squad;
+}
+
+// The humans of the running level, in creation order; a level being replaced in this frame is left out.
+json HumansJson() {
+    json humans = json::array();
+    auto* controller = FindObjectOfType<LevelManagerController>();
+    LevelManagerBase* manager = controller ? controller->Current() : nullptr;
+    Level* level = manager ? manager->CurrentLevel() : nullptr;
+    if (!level) return humans;
+    std::vector<Enemy*> found;
+    level->gameObject().GetComponentsInChildren<Enemy>(found);
+    for (const Enemy* enemy : found) {
+        if (IsGoingAway(enemy->gameObject())) continue;
+        humans.push_back({{"name", enemy->name()},
+                          {"kind", enemy->Kind()},
+                          {"hp", enemy->HitPoints()},
+                          {"state", enemy->CurrentStateName()}});
+    }
+    return humans;
 }
 
 // Interface block: the three windows as booleans (shown or not) and, beside them, what each shows.
@@ -123,12 +182,12 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["current_level_index"] = Statistics::CurrentLevelIndex();
     s["money"] = ResourceHandler::GetResourceCount(Enums::ResourceType::Money);
     s["level"] = LevelJson();
-    s["squad"] = json::array();
-    s["cells"] = json::array();
+    s["squad"] = MergePhaseSquadJson().value_or(SquadJson());
+    s["cells"] = CellsJson();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
     s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}};
-    s["humans"] = json::array();
+    s["humans"] = HumansJson();
     s["haptics_played"] = hapticsPlayed;
     // Engine objects alive now: soak runs compare it after many levels to find objects that outlive them.
     s["live_objects"] = Object::LiveCount();

@@ -18,6 +18,7 @@
 #include "game/flow/PrefabsContainer.h"
 #include "game/flow/Statistics.h"
 #include "game/horde/HordeContent.h"
+#include "game/merge/MergeContent.h"
 #include "game/opposition/OppositionContent.h"
 #include "game/services/ServicesContent.h"
 #include "game/services/SettingsRecordsContent.h"
@@ -26,6 +27,7 @@
 #include "game/ui/SceneUI.h"
 #include "game/ui/UiContent.h"
 #include "game/ui/VictoryWindow.h"
+#include "game/views/ViewsContent.h"
 #include "tests/support/EngineFixture.h"
 
 namespace horde::testing {
@@ -45,7 +47,9 @@ protected:
         RegisterUiContent(registry);
         RegisterServicesContent(registry);
         RegisterHordeContent(registry);
+        RegisterMergeContent(registry);
         RegisterOppositionContent(registry);
+        RegisterViewsContent(registry);
         RegisterSettingsRecords(registry);
 
         dir = fs::path(::testing::TempDir()) /
@@ -61,7 +65,20 @@ protected:
 
               // the money counter of the game scene
               "templates/ui/MoneyViewElement.json", "templates/ui/MoneyFlyIcon.json",
-              "settings/ResourceData_Money.json"}) {
+              "settings/ResourceData_Money.json",
+
+              // the merge phase of the levels
+              "templates/merge/MergeCell.json",
+
+              // the horde of the levels
+              "settings/Infested_Weak.json", "settings/Infested_Average.json",
+              "settings/Infested_Strong.json", "settings/Infested_Super.json",
+              "templates/infested/Infested_Base.json", "templates/infested/Infested_Weak.json",
+              "templates/infested/Infested_Average.json", "templates/infested/Infested_Strong.json",
+              "templates/infested/Infested_Super.json",
+
+              // the road and the finish line of the levels
+              "templates/decor/RoadMarkings.json", "templates/decor/FinishLine.json"}) {
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }
