@@ -9,6 +9,7 @@
 #include "game/flow/LevelManagerController.h"
 #include "game/flow/Settings.h"
 #include "game/flow/Statistics.h"
+#include "game/horde/Infested.h"
 #include "game/horde/Unit.h"
 #include "game/services/MyPoliciesManager.h"
 #include "game/services/RateUsManager.h"
@@ -47,10 +48,19 @@ json LevelJson() {
 json UnitJson() {
     Unit* unit = FindObjectOfType<Unit>();
     if (!unit) return nullptr;
-    return {{"members", 0},
-            {"slots_taken", 0},
+    return {{"members", unit->MemberCount()},
+            {"slots_taken", unit->SlotsTaken()},
             {"anchor", Vec(unit->transform().position())},
-            {"camera_distance", nullptr}};
+            {"camera_distance", unit->CurrentCameraDistance()}};
+}
+
+// The types of the horde's members, in the order they joined.
+json SquadJson() {
+    json squad = json::array();
+    if (Unit* unit = FindObjectOfType<Unit>())
+        for (const Ref<Infested>& member : unit->Members())
+            if (Infested* infested = member.Get()) squad.push_back(static_cast<int>(infested->Type()));
+    return squad;
 }
 
 // Interface block: the three windows as booleans (shown or not) and, beside them, what each shows.
@@ -123,7 +133,7 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["current_level_index"] = Statistics::CurrentLevelIndex();
     s["money"] = ResourceHandler::GetResourceCount(Enums::ResourceType::Money);
     s["level"] = LevelJson();
-    s["squad"] = json::array();
+    s["squad"] = SquadJson();
     s["cells"] = json::array();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();

@@ -6,6 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshGround.h"
 #include "game/flow/DistanceMoney.h"
 #include "game/horde/TouchInput.h"
 #include "game/opposition/Enemy.h"
@@ -24,6 +26,10 @@ std::string Level::FailFunnelStep(const std::string& levelName, float progress) 
 
 void Level::Start() {
     _begun = true;
+    // The level's ground becomes the walkable mesh before the horde's agents step onto it (they are enabled
+    // from their own first update, after this one).
+    if (gameObject().GetComponentInChildren<NavMeshGround>())
+        if (NavMesh* mesh = Engine::Current().FindService<NavMesh>()) mesh->BuildFromScene();
     // First: through the manager, the game controller subscribes to the progress events in this call.
     OnLevelLoaded.Raise();
 

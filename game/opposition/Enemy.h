@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "game/horde/IInfested.h"
 
 namespace horde {
 
@@ -26,14 +28,31 @@ public:
 
     int Money() const { return _moneyForEnemyElimination; }
     bool IsAlive() const { return _hitPoints > 0; }
+    // Current hit points; may go below 0.
+    int HitPoints() const { return _hitPoints; }
+
+    // An attacking infested at the start of its leap: its damage counts at once and it is remembered.
+    void TryInfestMe(IInfested& infested) {
+        _hitPoints -= infested.Damage();
+        _infesteds.push_back(&infested);
+        if (_hitPoints <= 0) OnLooseAllHp.Raise(this);
+    }
+    // The infested that jumped on it, in the order of their jumps.
+    const std::vector<IInfested*>& JumpedInfesteds() const { return _infesteds; }
 
     // Code-built scenes set the designer values here; content sets them through Describe.
     void SetMoneyForEnemyElimination(int money) { _moneyForEnemyElimination = money; }
+    // Also the current hit points (code-built enemies are awake before they are configured).
+    void SetStartHitPoints(int hitPoints) {
+        _StartHitPoints = hitPoints;
+        _hitPoints = hitPoints;
+    }
 
 private:
     int _StartHitPoints = 1;
     int _moneyForEnemyElimination = 0;
     int _hitPoints = 0;
+    std::vector<IInfested*> _infesteds;
 };
 
 }  // namespace horde

@@ -26,6 +26,7 @@
 #include "game/ui/SceneUI.h"
 #include "game/ui/UiContent.h"
 #include "game/ui/VictoryWindow.h"
+#include "game/views/ViewsContent.h"
 #include "tests/support/EngineFixture.h"
 
 namespace horde::testing {
@@ -46,6 +47,7 @@ protected:
         RegisterServicesContent(registry);
         RegisterHordeContent(registry);
         RegisterOppositionContent(registry);
+        RegisterViewsContent(registry);
         RegisterSettingsRecords(registry);
 
         dir = fs::path(::testing::TempDir()) /
@@ -61,7 +63,14 @@ protected:
 
               // the money counter of the game scene
               "templates/ui/MoneyViewElement.json", "templates/ui/MoneyFlyIcon.json",
-              "settings/ResourceData_Money.json"}) {
+              "settings/ResourceData_Money.json",
+
+              // the horde of the levels
+              "settings/Infested_Weak.json", "settings/Infested_Average.json",
+              "settings/Infested_Strong.json", "settings/Infested_Super.json",
+              "templates/infested/Infested_Base.json", "templates/infested/Infested_Weak.json",
+              "templates/infested/Infested_Average.json", "templates/infested/Infested_Strong.json",
+              "templates/infested/Infested_Super.json"}) {
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }

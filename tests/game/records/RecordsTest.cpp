@@ -11,12 +11,15 @@
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/EngineContent.h"
+#include "game/horde/HordeContent.h"
 #include "game/horde/InfestedSettings.h"
 #include "game/opposition/BulletSettings.h"
 #include "game/services/PoliciesSettings.h"
 #include "game/services/RateUsSettings.h"
 #include "game/services/SettingsRecordsContent.h"
 #include "game/ui/DevPanelSettings.h"
+#include "game/views/ViewsContent.h"
 
 namespace horde::testing {
 namespace {
@@ -29,8 +32,8 @@ const char* const kShippedRecords[] = {
     "DevPanel",      "Policies",         "RateUs",
 };
 
-// The shipped settings files, copied into a content folder of their own (with an empty build.json) so that
-// the load sees these records and nothing else of the tree.
+// The shipped settings files, copied into a content folder of their own (with the layer names of the shipped
+// build.json) so that the load sees these records, the infested templates they name, and nothing else.
 class RecordsTest : public ::testing::Test {
 protected:
     RecordsTest() {
@@ -38,7 +41,14 @@ protected:
         EXPECT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
         dir = pattern;
         fs::create_directories(fs::path(dir) / "settings");
-        std::ofstream(fs::path(dir) / "build.json") << "{}";
+        std::ofstream(fs::path(dir) / "build.json")
+            << R"({"layers": ["Default", "", "", "", "", "", "", "", "Infested", "", "", "", "", "",
+                              "InfestedSensor"]})";
+        std::error_code copied;
+        fs::create_directories(fs::path(dir) / "templates");
+        fs::copy(fs::path(HORDE_DEFAULT_CONTENT_DIR) / "templates" / "infested",
+                 fs::path(dir) / "templates" / "infested", fs::copy_options::recursive, copied);
+        EXPECT_FALSE(copied) << "infested templates: " << copied.message();
         const fs::path shipped = fs::path(HORDE_DEFAULT_CONTENT_DIR) / "settings";
         for (const char* name : kShippedRecords) {
             std::error_code ec;
@@ -46,6 +56,9 @@ protected:
                           fs::path(dir) / "settings" / (std::string(name) + ".json"), ec);
             EXPECT_FALSE(ec) << name << ": " << ec.message();
         }
+        RegisterEngineContent(registry);
+        RegisterHordeContent(registry);
+        RegisterViewsContent(registry);
         RegisterSettingsRecords(registry);
     }
     ~RecordsTest() override {

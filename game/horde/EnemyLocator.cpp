@@ -1,0 +1,65 @@
+#include "game/horde/EnemyLocator.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "game/opposition/Enemy.h"
+
+namespace horde {
+
+namespace {
+
+// The enemy a collider belongs to: on its own object or above it (a human's colliders may sit on its parts).
+Enemy* EnemyOf(Collider& collider) {
+    return collider.gameObject().GetComponentInParent<Enemy>();
+}
+
+}  // namespace
+
+EnemyLocator::~EnemyLocator() {
+    for (const Ref<Enemy>& enemy : _detectedEnemies)
+        if (Enemy* e = enemy.Get()) e->OnLooseAllHp.Unsubscribe(this, &EnemyLocator::RemoveFromList);
+}
+
+void EnemyLocator::OnTriggerEnter(Collider& other) {
+    if (Enemy* enemy = EnemyOf(other)) EnemyEntered(*enemy);
+}
+
+void EnemyLocator::OnTriggerExit(Collider& other) {
+    if (Enemy* enemy = EnemyOf(other)) EnemyLeft(*enemy);
+}
+
+void EnemyLocator::EnemyEntered(Enemy& enemy) {
+    if (enemy.HitPoints() < 1) return;
+    if (std::find(_detectedEnemies.begin(), _detectedEnemies.end(), &enemy) != _detectedEnemies.end()) return;
+    enemy.OnLooseAllHp.Subscribe(this, &EnemyLocator::RemoveFromList);
+    _detectedEnemies.emplace_back(&enemy);
+}
+
+void EnemyLocator::RemoveFromList(Enemy* enemy) {
+    if (!enemy) return;
+    enemy->OnLooseAllHp.Unsubscribe(this, &EnemyLocator::RemoveFromList);
+    auto it = std::find(_detectedEnemies.begin(), _detectedEnemies.end(), enemy);
+    if (it != _detectedEnemies.end()) _detectedEnemies.erase(it);
+}
+
+bool EnemyLocator::TryGetNearestEnemy(Enemy*& outputEnemy) const {
+    outputEnemy = nullptr;
+    const Vec3 here = transform().position();
+    float best = 0;
+    // Strictly nearer replaces: of two at one distance the one listed first (entered first) stays.
+    for (const Ref<Enemy>& ref : _detectedEnemies) {
+        Enemy* enemy = ref.Get();
+        if (!enemy || enemy->HitPoints() <= 0) continue;
+        const float d = math::Distance(here, enemy->transform().position());
+        if (!outputEnemy || d < best) {
+            outputEnemy = enemy;
+            best = d;
+        }
+    }
+    return outputEnemy != nullptr;
+}
+
+}  // namespace horde
