@@ -1,24 +1,52 @@
 #include "app/AutoPlayer.h"
 
+#include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace horde {
 
 namespace {
-// In the order the bot prefers them when several are on screen.
-const char* const kButtons[] = {"policy_accept", "rate_close", "continue",
-                                "lose_restart",  "start",      "tap_to_play"};
+// In the order the bot prefers them when several are on screen; merges come between the pop-ups and "buy".
+const char* const kPopUpButtons[] = {"policy_accept", "rate_close", "continue", "lose_restart"};
+const char* const kMergePhaseButton = "buy";
+const char* const kOnwardButtons[] = {"start", "tap_to_play"};
 constexpr float kCentreX = 540, kCentreY = 960;
 // A steer is held this long before the bot looks at the buttons again (frames of 1/60 s).
 constexpr int kSteerFrames = 60;
+
+std::optional<ScriptPlayer::Point> FindButton(const ScriptPlayer::Resolver& find, const char* name) {
+    return find(ScriptTarget{ScriptTarget::Kind::Button, name, 0});
+}
 }  // namespace
 
-std::optional<TouchSample> AutoPlayer::Step(const ScriptPlayer::Resolver& find) {
+std::optional<TouchSample> AutoPlayer::StartDrag(const ScriptPlayer::Resolver& find,
+                                                 const MergeFinder& merge) {
+    if (!merge || _mergeDrags >= kMaxMergeDrags) return std::nullopt;
+    const std::optional<MergeMove> move = merge();
+    if (!move) return std::nullopt;
+    auto from = find(ScriptTarget{ScriptTarget::Kind::Cell, "", move->from});
+    auto to = find(ScriptTarget{ScriptTarget::Kind::Cell, "", move->to});
+    if (!from || !to) return std::nullopt;
+    ++_mergeDrags;
+    _dragFrom = *from;
+    _dragTo = *to;
+    _dragFrame = 0;
+    _phase = Phase::Dragging;
+    return TouchSample{true, _dragFrom[0], _dragFrom[1]};
+}
+
+std::optional<TouchSample> AutoPlayer::Step(const ScriptPlayer::Resolver& find, const MergeFinder& merge) {
     switch (_phase) {
         case Phase::TapDown:
             _phase = Phase::TapUp;
             return std::nullopt;  // lift: the tap is a press and a release on the next frame
         case Phase::TapUp:
+            if (!_steerAfterTap) {
+                _phase = Phase::Pausing;
+                _pauseFrames = 0;
+                return std::nullopt;
+            }
             // Steer a while before looking for buttons again, so a button that stays on screen is not
             // hammered.
             _phase = Phase::Steering;
@@ -28,18 +56,35 @@ std::optional<TouchSample> AutoPlayer::Step(const ScriptPlayer::Resolver& find) 
             if (++_steerFrames < kSteerFrames) return TouchSample{true, kCentreX, kCentreY + 150};
             _phase = Phase::Idle;
             return std::nullopt;
+        case Phase::Dragging:
+            if (++_dragFrame <= kDragMoveFrames) {
+                const float t = static_cast<float>(_dragFrame) / static_cast<float>(kDragMoveFrames);
+                return TouchSample{true, std::lerp(_dragFrom[0], _dragTo[0], t),
+                                   std::lerp(_dragFrom[1], _dragTo[1], t)};
+            }
+            _phase = Phase::Pausing;
+            _pauseFrames = 0;
+            return std::nullopt;
+        case Phase::Pausing:
+            if (++_pauseFrames < kPauseFrames) return std::nullopt;
+            _phase = Phase::Idle;
+            return std::nullopt;
         case Phase::Idle:
             break;
     }
-    static const std::vector<ScriptTarget> targets = [] {
-        std::vector<ScriptTarget> list;
-        for (const char* name : kButtons) list.push_back({ScriptTarget::Kind::Button, name, 0});
-        return list;
-    }();
-    for (const ScriptTarget& target : targets) {
-        if (auto centre = find(target)) {
-            _phase = Phase::TapDown;
-            return TouchSample{true, (*centre)[0], (*centre)[1]};
+    auto tap = [this](const ScriptPlayer::Point& centre, bool steerAfter) {
+        _phase = Phase::TapDown;
+        _steerAfterTap = steerAfter;
+        return TouchSample{true, centre[0], centre[1]};
+    };
+    for (const char* name : kPopUpButtons)
+        if (auto centre = FindButton(find, name)) return tap(*centre, true);
+    if (auto drag = StartDrag(find, merge)) return drag;
+    if (auto centre = FindButton(find, kMergePhaseButton)) return tap(*centre, false);
+    for (const char* name : kOnwardButtons) {
+        if (auto centre = FindButton(find, name)) {
+            if (std::string_view(name) == "start") _mergeDrags = 0;
+            return tap(*centre, true);
         }
     }
     _phase = Phase::Steering;

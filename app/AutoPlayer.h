@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -7,20 +8,42 @@
 
 namespace horde {
 
-// The bot of --autoplay: presses whatever button moves the game on (start, tap to play, continue, restart)
-// and otherwise steers the joystick straight ahead, toward the finish line. It plays through the touch screen
-// only, like a player.
+// The bot of --autoplay: presses whatever button moves the game on (start, tap to play, continue, restart);
+// in the merge phase it first merges what it can and buys while the buy button takes its tap; otherwise it
+// steers the joystick straight ahead, toward the finish line. It plays through the touch screen only, like a
+// player.
 class AutoPlayer {
 public:
+    // A merge the board offers now, as a player would see it: drag merge cell `from` onto cell `to`.
+    struct MergeMove {
+        int from = 0;
+        int to = 0;
+    };
+    using MergeFinder = std::function<std::optional<MergeMove>()>;
+
+    // Drags per merge phase at most, so a board that keeps refusing cannot hold the bot for ever.
+    static constexpr int kMaxMergeDrags = 16;
+    static constexpr int kDragMoveFrames = 12;
+    // Frames without a finger after a merge-phase gesture, before the bot looks again.
+    static constexpr int kPauseFrames = 10;
+
     // One frame's finger, or nullopt for no finger down. `find` returns the screen centre of a named button
-    // that a tap would click now.
-    std::optional<TouchSample> Step(const ScriptPlayer::Resolver& find);
+    // that a tap would click now, or of a merge cell; `merge` (optional) the merge to make now.
+    std::optional<TouchSample> Step(const ScriptPlayer::Resolver& find, const MergeFinder& merge = {});
 
 private:
-    enum class Phase { Idle, TapDown, TapUp, Steering };
+    enum class Phase { Idle, TapDown, TapUp, Steering, Dragging, Pausing };
+    std::optional<TouchSample> StartDrag(const ScriptPlayer::Resolver& find, const MergeFinder& merge);
+
     Phase _phase = Phase::Idle;
     TouchSample _tap{};
     int _steerFrames = 0;
+    // After the tap: steer (a button that moves the game on) or only pause (a merge-phase button).
+    bool _steerAfterTap = true;
+    ScriptPlayer::Point _dragFrom{}, _dragTo{};
+    int _dragFrame = 0;
+    int _pauseFrames = 0;
+    int _mergeDrags = 0;
 };
 
 }  // namespace horde

@@ -4,6 +4,7 @@
 #include "engine/content/EngineContent.h"
 #include "game/flow/FlowContent.h"
 #include "game/horde/HordeContent.h"
+#include "game/merge/MergeContent.h"
 #include "game/opposition/OppositionContent.h"
 #include "game/services/ServicesContent.h"
 #include "game/services/SettingsRecordsContent.h"
@@ -20,6 +21,7 @@ void RegisterAllContentTypes(ContentRegistry& registry) {
     RegisterEngineContent(registry);
     RegisterFlowContent(registry);
     RegisterHordeContent(registry);
+    RegisterMergeContent(registry);
     RegisterOppositionContent(registry);
     RegisterServicesContent(registry);
     RegisterSettingsRecords(registry);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "game/flow/Level.h"
@@ -11,6 +12,8 @@
 #include "game/flow/Statistics.h"
 #include "game/horde/Infested.h"
 #include "game/horde/Unit.h"
+#include "game/merge/MergeCell.h"
+#include "game/merge/MergeManager.h"
 #include "game/services/MyPoliciesManager.h"
 #include "game/services/RateUsManager.h"
 #include "game/tutorial/Tutorial.h"
@@ -60,6 +63,31 @@ json SquadJson() {
     if (Unit* unit = FindObjectOfType<Unit>())
         for (const Ref<Infested>& member : unit->Members())
             if (Infested* infested = member.Get()) squad.push_back(static_cast<int>(infested->Type()));
+    return squad;
+}
+
+// The cells of the current merge board in grid order: whether each holds an infested, and its type number.
+json CellsJson() {
+    json cells = json::array();
+    auto* board = FindObjectOfType<MergeManager>();
+    if (!board) return cells;
+    for (const Ref<MergeCell>& ref : board->MergeCells()) {
+        MergeCell* cell = ref.Get();
+        Infested* occupant = cell ? cell->Occupant() : nullptr;
+        cells.push_back({{"occupied", occupant != nullptr},
+                         {"type", occupant ? json(static_cast<int>(occupant->Type())) : json(nullptr)}});
+    }
+    return cells;
+}
+
+// During the merge phase the squad is the board's (the horde has none yet): the types in the order they
+// joined. None once the level has started or without a board.
+std::optional<json> MergePhaseSquadJson() {
+    auto* board = FindObjectOfType<MergeManager>();
+    if (!board || board->LevelStarted()) return std::nullopt;
+    json squad = json::array();
+    for (const Ref<Infested>& member : board->InfestedStartSquad())
+        if (Infested* infested = member.Get()) squad.push_back(static_cast<int>(infested->Type()));
     return squad;
 }
 
@@ -133,8 +161,8 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["current_level_index"] = Statistics::CurrentLevelIndex();
     s["money"] = ResourceHandler::GetResourceCount(Enums::ResourceType::Money);
     s["level"] = LevelJson();
-    s["squad"] = SquadJson();
-    s["cells"] = json::array();
+    s["squad"] = MergePhaseSquadJson().value_or(SquadJson());
+    s["cells"] = CellsJson();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
     s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}};

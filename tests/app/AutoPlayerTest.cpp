@@ -52,5 +52,67 @@ TEST(AutoPlayerTest, WithoutButtonsItKeepsSteeringStraightAhead) {
     EXPECT_GT(down, 580);  // only the short lifts between two steers
 }
 
+// Merge cells at x = 100 * index, y = 500.
+ScriptPlayer::Resolver BoardScreen(std::set<std::string> visible) {
+    return [visible](const ScriptTarget& t) -> std::optional<ScriptPlayer::Point> {
+        if (t.kind == ScriptTarget::Kind::Cell)
+            return ScriptPlayer::Point{100.0f * static_cast<float>(t.cell), 500};
+        if (!visible.count(t.button)) return std::nullopt;
+        return ScriptPlayer::Point{static_cast<float>(t.button.size()), 100.0f};
+    };
+}
+
+TEST(AutoPlayerTest, InTheMergePhaseItMergesThenBuysThenStartsWithoutSteeringBetween) {
+    AutoPlayer bot;
+    int merges = 1;
+    AutoPlayer::MergeFinder merge = [&]() -> std::optional<AutoPlayer::MergeMove> {
+        if (merges == 0) return std::nullopt;
+        return AutoPlayer::MergeMove{2, 0};
+    };
+    auto find = BoardScreen({"buy", "start"});
+
+    // The drag: down on cell 2, twelve frames to cell 0, then lifted.
+    auto down = bot.Step(find, merge);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->x, 200.0f);
+    for (int i = 1; i <= AutoPlayer::kDragMoveFrames; ++i) {
+        auto s = bot.Step(find, merge);
+        ASSERT_TRUE(s);
+        EXPECT_NEAR(s->x, 200.0f - 200.0f * static_cast<float>(i) / AutoPlayer::kDragMoveFrames, 1e-3f);
+    }
+    EXPECT_FALSE(bot.Step(find, merge));
+    merges = 0;  // the board merged them
+    for (int i = 0; i < AutoPlayer::kPauseFrames; ++i) EXPECT_FALSE(bot.Step(find, merge));
+
+    // Buy outranks start while it takes taps, and no steer follows it (a press would pick an infested up).
+    auto buy = bot.Step(find, merge);
+    ASSERT_TRUE(buy);
+    EXPECT_EQ(buy->x, 3.0f);
+    // Released, then the pause.
+    for (int i = 0; i < 2 + AutoPlayer::kPauseFrames; ++i) EXPECT_FALSE(bot.Step(find, merge));
+
+    auto noMoney = BoardScreen({"start"});
+    auto start = bot.Step(noMoney, merge);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->x, 5.0f);
+    EXPECT_FALSE(bot.Step(noMoney, merge));
+    auto steer = bot.Step(noMoney, merge);
+    ASSERT_TRUE(steer);
+    EXPECT_EQ(steer->x, 540.0f);
+}
+
+// A board that keeps refusing the offered merge must not keep the bot from starting the level.
+TEST(AutoPlayerTest, ARefusedMergeIsTriedABoundedNumberOfTimes) {
+    AutoPlayer bot;
+    AutoPlayer::MergeFinder merge = [] {
+        return std::optional<AutoPlayer::MergeMove>(AutoPlayer::MergeMove{1, 0});
+    };
+    auto find = BoardScreen({"start"});
+    bool started = false;
+    for (int frame = 0; frame < 2000 && !started; ++frame)
+        if (auto s = bot.Step(find, merge); s && s->y == 100.0f) started = true;
+    EXPECT_TRUE(started);
+}
+
 }  // namespace
 }  // namespace horde

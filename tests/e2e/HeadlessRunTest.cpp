@@ -206,7 +206,7 @@ TEST_F(HeadlessRunTest, BadInputsExitWithTwoAndOneLine) {
     std::ofstream(dir / "badcontent" / "build.json") << "{ not json";
     std::ofstream(dir / "bad.script") << "wait 1\nfly 3\n";
     // No merge phase yet, so there is no buy button on screen: a run-time script error naming the line.
-    std::ofstream(dir / "offscreen.script") << "wait 0.5\ntap button:buy\n";
+    std::ofstream(dir / "offscreen.script") << "wait 0.5\ntap button:continue\n";
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -223,7 +223,7 @@ TEST_F(HeadlessRunTest, BadInputsExitWithTwoAndOneLine) {
         {"target not on screen",
          {"--headless", "--prefs", (dir / "p.sqlite3").string(), "--script",
           (dir / "offscreen.script").string()},
-         "offscreen.script:2: button:buy",
+         "offscreen.script:2: button:continue",
          true},
     };
     for (const Case& c : cases) {
@@ -238,6 +238,64 @@ TEST_F(HeadlessRunTest, BadInputsExitWithTwoAndOneLine) {
             EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
         }
     }
+}
+
+// The merge phase through the real program: on a store where the tutorial is done and money is given, a
+// script buys two, drags cell 2 onto cell 0 to merge them, starts and steers to the end; the next run of the
+// program puts the same squad back in the same order and keeps the purchase count.
+TEST_F(HeadlessRunTest, AScriptedMergePhaseWinsAndTheNextRunRestoresTheSquad) {
+    {
+        auto store = SqlitePrefsStore::Open((dir / "prefs.sqlite3").string());
+        ASSERT_TRUE(store);
+        store->SetInt("DataValue Money", 1000);
+        store->SetInt("DataValue TutorialState", 1);
+        // A returning player: the policy pop-up was accepted before.
+        store->SetInt("PrivacyPolicyAccepted", 1);
+        store->SetInt("TermOfServiceAccepted", 1);
+        ASSERT_TRUE(store->Flush());
+    }
+    std::ofstream(dir / "merge.script")
+        << "wait 0.5\nsnapshot bought0\ntap button:buy\nwait 0.2\ntap button:buy\n"
+           "wait 0.2\nsnapshot bought\ndrag cell:2 cell:0\nwait 0.2\nsnapshot merged\n"
+           "tap button:start\nwait 0.5\nsnapshot started\nsteer 0 1 20\n";
+    RunResult run =
+        RunHorde({"--headless", "--seed", "1", "--prefs", (dir / "prefs.sqlite3").string(), "--script",
+                  (dir / "merge.script").string(), "--snapshot", (dir / "end.json").string()},
+                 dir);
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    auto at = [&](const char* name) {
+        return nlohmann::json::parse(ReadFile(dir / (std::string(name) + ".json")));
+    };
+    auto types = [](const nlohmann::json& snapshot) {
+        std::vector<nlohmann::json> cells;
+        for (const auto& cell : snapshot["cells"]) cells.push_back(cell["type"]);
+        return nlohmann::json(cells);
+    };
+    const nlohmann::json e = nullptr;
+    // First play: one Weak in cell 0. Purchases cost 50, then 62 (12.5 rounds to 12).
+    EXPECT_EQ(at("bought0")["squad"], nlohmann::json::array({0}));
+    EXPECT_EQ(at("bought0")["money"], 1000);
+    EXPECT_EQ(at("bought")["squad"], nlohmann::json::array({0, 0, 0}));
+    EXPECT_EQ(types(at("bought")), nlohmann::json::array({0, 0, 0, e, e, e, e, e, e}));
+    EXPECT_EQ(at("bought")["money"], 888);
+    EXPECT_EQ(at("merged")["squad"], nlohmann::json::array({0, 1}));
+    EXPECT_EQ(types(at("merged")), nlohmann::json::array({1, 0, e, e, e, e, e, e, e}));
+    EXPECT_EQ(at("merged")["unit"]["members"], 0);
+    EXPECT_EQ(at("started")["unit"]["members"], 2);
+    EXPECT_EQ(at("started")["squad"], nlohmann::json::array({0, 1}));
+    EXPECT_EQ(at("end")["level"]["state"], "won");
+    EXPECT_EQ(StoredInt("DataValue BuyButtonPressedCount"), 2);
+
+    std::ofstream(dir / "again.script") << "wait 0.5\nsnapshot restored\n";
+    RunResult again =
+        RunHorde({"--headless", "--seed", "1", "--prefs", (dir / "prefs.sqlite3").string(), "--script",
+                  (dir / "again.script").string(), "--snapshot", (dir / "end.json").string()},
+                 dir);
+    ASSERT_EQ(again.status, 0) << again.stderrText;
+    EXPECT_EQ(at("restored")["level"]["name"], "Level_2");
+    EXPECT_EQ(at("restored")["squad"], nlohmann::json::array({0, 1}));
+    EXPECT_EQ(types(at("restored")), nlohmann::json::array({0, 1, e, e, e, e, e, e, e}));
+    EXPECT_EQ(StoredInt("DataValue BuyButtonPressedCount"), 2);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/flow/PrefabsContainer.h"
 #include "game/flow/Statistics.h"
 #include "game/horde/HordeContent.h"
+#include "game/merge/MergeContent.h"
 #include "game/opposition/OppositionContent.h"
 #include "game/services/ServicesContent.h"
 #include "game/services/SettingsRecordsContent.h"
@@ -46,6 +47,7 @@ protected:
         RegisterUiContent(registry);
         RegisterServicesContent(registry);
         RegisterHordeContent(registry);
+        RegisterMergeContent(registry);
         RegisterOppositionContent(registry);
         RegisterViewsContent(registry);
         RegisterSettingsRecords(registry);
@@ -64,6 +66,9 @@ protected:
               // the money counter of the game scene
               "templates/ui/MoneyViewElement.json", "templates/ui/MoneyFlyIcon.json",
               "settings/ResourceData_Money.json",
+
+              // the merge phase
+              "templates/merge/MergeCell.json",
 
               // the horde of the levels
               "settings/Infested_Weak.json", "settings/Infested_Average.json",

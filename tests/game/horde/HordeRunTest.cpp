@@ -90,6 +90,8 @@ TEST_F(HordeRunTest, ASquadSteeredUpTheScreenReachesTheEndAndWins) {
 TEST_F(HordeRunTest, AKilledHordeLosesTheLevelAfterTheGraceTime) {
     ASSERT_TRUE(level && unit && pool);
     LogCapture log;
+    // The merge board holds its own squad out of the pool; the three handed over come on top.
+    const size_t freeBefore = pool->Pool(InfestedType::Weak)->FreeCount();
     std::vector<Infested*> squad = HandOverSquad(3);
     Seconds(0.5);
     for (Infested* infested : squad) infested->TakeLethalDamage();
@@ -104,7 +106,7 @@ TEST_F(HordeRunTest, AKilledHordeLosesTheLevelAfterTheGraceTime) {
     ASSERT_NE(ui(), nullptr);
     EXPECT_TRUE(ui()->LosingWindow()->IsShown());
     // The dead went back to their pool.
-    EXPECT_EQ(pool->Pool(InfestedType::Weak)->FreeCount(), 12u);
+    EXPECT_EQ(pool->Pool(InfestedType::Weak)->FreeCount(), freeBefore);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/EngineContent.h"
 #include "game/horde/HordeContent.h"
+#include "game/merge/MergeContent.h"
 #include "game/horde/InfestedSettings.h"
 #include "game/opposition/BulletSettings.h"
 #include "game/services/PoliciesSettings.h"
@@ -43,7 +44,7 @@ protected:
         fs::create_directories(fs::path(dir) / "settings");
         std::ofstream(fs::path(dir) / "build.json")
             << R"({"layers": ["Default", "", "", "", "", "", "", "", "Infested", "", "", "", "", "",
-                              "InfestedSensor"]})";
+                              "InfestedSensor", "MergeSensor"]})";
         std::error_code copied;
         fs::create_directories(fs::path(dir) / "templates");
         fs::copy(fs::path(HORDE_DEFAULT_CONTENT_DIR) / "templates" / "infested",
@@ -58,6 +59,7 @@ protected:
         }
         RegisterEngineContent(registry);
         RegisterHordeContent(registry);
+        RegisterMergeContent(registry);
         RegisterViewsContent(registry);
         RegisterSettingsRecords(registry);
     }
