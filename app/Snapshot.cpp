@@ -14,6 +14,8 @@
 #include "game/horde/Unit.h"
 #include "game/merge/MergeCell.h"
 #include "game/merge/MergeManager.h"
+#include "game/opposition/Enemy.h"
+#include "game/opposition/LevelSearch.h"
 #include "game/services/MyPoliciesManager.h"
 #include "game/services/RateUsManager.h"
 #include "game/tutorial/Tutorial.h"
@@ -91,6 +93,25 @@ std::optional<json> MergePhaseSquadJson() {
     return squad;
 }
 
+// The humans of the running level, in creation order; a level being replaced in this frame is left out.
+json HumansJson() {
+    json humans = json::array();
+    auto* controller = FindObjectOfType<LevelManagerController>();
+    LevelManagerBase* manager = controller ? controller->Current() : nullptr;
+    Level* level = manager ? manager->CurrentLevel() : nullptr;
+    if (!level) return humans;
+    std::vector<Enemy*> found;
+    level->gameObject().GetComponentsInChildren<Enemy>(found);
+    for (const Enemy* enemy : found) {
+        if (IsGoingAway(enemy->gameObject())) continue;
+        humans.push_back({{"name", enemy->name()},
+                          {"kind", enemy->Kind()},
+                          {"hp", enemy->HitPoints()},
+                          {"state", enemy->CurrentStateName()}});
+    }
+    return humans;
+}
+
 // Interface block: the three windows as booleans (shown or not) and, beside them, what each shows.
 json WindowJson(const CanvasBasedWindow* window) {
     if (!window) return nullptr;
@@ -165,8 +186,8 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["cells"] = CellsJson();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
+    s["humans"] = HumansJson();
     s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}};
-    s["humans"] = json::array();
     s["haptics_played"] = hapticsPlayed;
     return s.dump(2) + "\n";
 }

@@ -12,7 +12,8 @@ void BulletSettings::Describe(Fields<BulletSettings>& f) {
         .Field("Cooldown", &BulletSettings::Cooldown, FieldOptions::Above(0))
         .Field("Speed", &BulletSettings::Speed, FieldOptions::Above(0))
         .Field("FlyTime", &BulletSettings::FlyTime, FieldOptions::Above(0))
-        .Field("AmountInPool", &BulletSettings::AmountInPool, FieldOptions::AtLeast(0));
+        .Field("AmountInPool", &BulletSettings::AmountInPool, FieldOptions::AtLeast(0))
+        .Field("TrailSettings", &BulletSettings::TrailSettings);
 }
 
 // The field bounds refuse bad values a file gives; this catches the required ones a file leaves out.

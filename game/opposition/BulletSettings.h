@@ -6,6 +6,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Prefab.h"
+#include "game/opposition/BulletTrailSettings.h"
 #include "game/opposition/BulletType.h"
 
 namespace horde {
@@ -27,6 +28,8 @@ struct BulletSettings {
     // Seconds of flight before the bullet goes back to its pool.
     float FlyTime = 0.0f;
     int AmountInPool = 0;
+    // The look of the kind's trail, for designers; nothing in the game reads it.
+    std::shared_ptr<const BulletTrailSettings> TrailSettings;
 
     static void Describe(Fields<BulletSettings>& f);
     // Refuses a record that leaves a required number at its unusable default.

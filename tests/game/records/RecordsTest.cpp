@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -16,6 +18,7 @@
 #include "game/merge/MergeContent.h"
 #include "game/horde/InfestedSettings.h"
 #include "game/opposition/BulletSettings.h"
+#include "game/opposition/OppositionContent.h"
 #include "game/services/PoliciesSettings.h"
 #include "game/services/RateUsSettings.h"
 #include "game/services/SettingsRecordsContent.h"
@@ -42,14 +45,19 @@ protected:
         EXPECT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
         dir = pattern;
         fs::create_directories(fs::path(dir) / "settings");
-        std::ofstream(fs::path(dir) / "build.json")
-            << R"({"layers": ["Default", "", "", "", "", "", "", "", "Infested", "", "", "", "", "",
-                              "InfestedSensor", "MergeSensor"]})";
-        std::error_code copied;
+        // The shipped layer names (templates use them) without the scene list.
+        nlohmann::json build =
+            nlohmann::json::parse(std::ifstream(fs::path(HORDE_DEFAULT_CONTENT_DIR) / "build.json"));
+        build.erase("scenes");
+        std::ofstream(fs::path(dir) / "build.json") << build.dump();
+        // The infested and bullet records name their templates.
         fs::create_directories(fs::path(dir) / "templates");
-        fs::copy(fs::path(HORDE_DEFAULT_CONTENT_DIR) / "templates" / "infested",
-                 fs::path(dir) / "templates" / "infested", fs::copy_options::recursive, copied);
-        EXPECT_FALSE(copied) << "infested templates: " << copied.message();
+        for (const char* folder : {"infested", "opposition"}) {
+            std::error_code copied;
+            fs::copy(fs::path(HORDE_DEFAULT_CONTENT_DIR) / "templates" / folder,
+                     fs::path(dir) / "templates" / folder, fs::copy_options::recursive, copied);
+            EXPECT_FALSE(copied) << folder << " templates: " << copied.message();
+        }
         const fs::path shipped = fs::path(HORDE_DEFAULT_CONTENT_DIR) / "settings";
         for (const char* name : kShippedRecords) {
             std::error_code ec;
@@ -57,10 +65,18 @@ protected:
                           fs::path(dir) / "settings" / (std::string(name) + ".json"), ec);
             EXPECT_FALSE(ec) << name << ": " << ec.message();
         }
+        // The bullet records name their trail records.
+        for (const char* kind : {"Police", "SWAT", "Military", "Tutorial"}) {
+            std::error_code ec;
+            const std::string trail = std::string("BulletTrail_") + kind + ".json";
+            fs::copy_file(shipped / trail, fs::path(dir) / "settings" / trail, ec);
+            EXPECT_FALSE(ec) << trail << ": " << ec.message();
+        }
         RegisterEngineContent(registry);
         RegisterHordeContent(registry);
         RegisterMergeContent(registry);
         RegisterViewsContent(registry);
+        RegisterOppositionContent(registry);
         RegisterSettingsRecords(registry);
     }
     ~RecordsTest() override {

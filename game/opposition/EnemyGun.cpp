@@ -1,0 +1,87 @@
+#include "game/opposition/EnemyGun.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Tweens.h"
+#include "game/opposition/Bullet.h"
+#include "game/opposition/BulletPool.h"
+#include "game/opposition/BulletSettings.h"
+#include "game/opposition/LevelSearch.h"
+
+namespace horde {
+
+namespace {
+constexpr float kTurnSeconds = 0.25f;
+constexpr float kMaxExtraCooldown = 0.12f;
+
+// Degrees between two vectors from the origin; 0 when either is the zero vector.
+float AngleBetween(const Vec3& a, const Vec3& b) {
+    const float lengths = glm::length(a) * glm::length(b);
+    if (lengths <= 0) return 0.0f;
+    const float cosine = std::clamp(glm::dot(a, b) / lengths, -1.0f, 1.0f);
+    return std::acos(cosine) * math::kRad2Deg;
+}
+}  // namespace
+
+void EnemyGun::Describe(Fields<EnemyGun>& f) {
+    f.Field("_bulletType", &EnemyGun::_bulletType).Field("_muzzleTransform", &EnemyGun::_muzzleTransform);
+}
+
+void EnemyGun::Start() {
+    _bulletPool = FindInOwnLevel<BulletPool>(gameObject());
+    if (!_bulletPool) {
+        Log::Error("No BulletsPool On Scene!");
+    } else if (!_bulletPool->HasKind(_bulletType)) {
+        Log::Error(
+            "EnemyGun '{}': the bullet pool has no record of kind {}; add one to its _allBulletSettings",
+            name(), static_cast<int>(_bulletType));
+    }
+}
+
+void EnemyGun::Shoot(Transform* target) {
+    _target = target;
+    if (!_bulletShotRoutine) _bulletShotRoutine = StartRoutine(BulletShotRoutine());
+}
+
+void EnemyGun::StopShoot() {
+    if (_bulletShotRoutine) StopRoutine(_bulletShotRoutine);
+    _bulletShotRoutine = {};
+}
+
+Routine EnemyGun::BulletShotRoutine() {
+    for (;;) {
+        Transform* target = _target.Get();
+        if (!target || !_bulletPool) {
+            // Nothing to aim at (the target's object is gone) or nothing to fire: try again next frame.
+            co_await NextFrame{};
+            continue;
+        }
+        const Vec3 targetPosition = target->position();
+        if (AngleBetween(transform().position(), targetPosition) > 0) {
+            DOLookAt(transform(), Vec3(targetPosition.x, 0, targetPosition.z), kTurnSeconds);
+            co_await NextFrame{};
+        }
+        target = _target.Get();
+        Bullet* bullet = target ? _bulletPool->Take(_bulletType) : nullptr;
+        if (!bullet) {
+            // The target went away during the turn, or the pool has no record of this kind.
+            co_await NextFrame{};
+            continue;
+        }
+        Transform& muzzle = _muzzleTransform ? *_muzzleTransform : transform();
+        const Vec3 toTarget = target->position() - muzzle.position();
+        const float length = glm::length(toTarget);
+        const Vec3 direction = length > 0.00001f ? toTarget / length : Vec3(0);
+        bullet->Shoot(muzzle, direction);
+        ++_shotsFired;
+        // A wait of its own rather than a cached one: every shot draws a new duration, and caching each
+        // would grow the cache by one entry per shot for the rest of the run.
+        const float pause = bullet->Settings()->Cooldown + Random::Global().Range(0.0f, kMaxExtraCooldown);
+        co_await WaitForSeconds(pause);
+    }
+}
+
+}  // namespace horde

@@ -1,0 +1,102 @@
+#include "game/opposition/InfestedLocator.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/horde/Infested.h"
+#include "game/views/Helper.h"
+
+namespace horde {
+
+namespace {
+constexpr float kCloseCheckSeconds = 1.0f;
+
+Infested* InfestedOf(Collider& collider) {
+    return collider.gameObject().GetComponent<Infested>();
+}
+}  // namespace
+
+void InfestedLocator::Describe(Fields<InfestedLocator>& f) {
+    f.Field("_retreatDistance", &InfestedLocator::_retreatDistance, FieldOptions::AtLeast(0))
+        .Field("_isRunNearZombies", &InfestedLocator::_isRunNearZombies);
+}
+
+InfestedLocator::~InfestedLocator() {
+    for (const Ref<Infested>& ref : _detectedInfesteds) {
+        if (Infested* infested = ref.Get()) {
+            infested->OnDeath.Unsubscribe(this, &InfestedLocator::RemoveFromList);
+            infested->OnHide.Unsubscribe(this, &InfestedLocator::RemoveFromList);
+        }
+    }
+}
+
+Infested* InfestedLocator::GetInfested() const {
+    if (_detectedInfesteds.empty()) return nullptr;
+    const int index = Random::Global().Range(0, static_cast<int>(_detectedInfesteds.size()));
+    return _detectedInfesteds[static_cast<size_t>(index)].Get();
+}
+
+void InfestedLocator::SetColliderRadius(float radius) {
+    if (auto* sphere = GetComponent<SphereCollider>()) sphere->SetRadius(radius);
+}
+
+void InfestedLocator::OnEnable() {
+    if (_isRunNearZombies) _checkCloseInfestedRoutine = StartRoutine(CheckCloseInfestedRoutine());
+}
+
+void InfestedLocator::OnDisable() {
+    if (_checkCloseInfestedRoutine) StopRoutine(_checkCloseInfestedRoutine);
+    _checkCloseInfestedRoutine = {};
+}
+
+void InfestedLocator::OnTriggerEnter(Collider& other) {
+    Infested* infested = InfestedOf(other);
+    if (infested && infested->CurrentHitPoints() > 0 && infested->IsVisible()) OnLocateInfested.Raise();
+}
+
+void InfestedLocator::OnTriggerStay(Collider& other) {
+    Infested* infested = InfestedOf(other);
+    if (!infested || infested->CurrentHitPoints() < 1 || !infested->IsVisible()) return;
+    for (const Ref<Infested>& listed : _detectedInfesteds)
+        if (listed.Id() == infested->Id()) return;
+    Detect(*infested);
+}
+
+void InfestedLocator::Detect(Infested& infested) {
+    infested.OnDeath.Subscribe(this, &InfestedLocator::RemoveFromList);
+    infested.OnHide.Subscribe(this, &InfestedLocator::RemoveFromList);
+    _detectedInfesteds.push_back(&infested);
+}
+
+void InfestedLocator::OnTriggerExit(Collider& other) {
+    if (Infested* infested = InfestedOf(other)) RemoveFromList(infested);
+}
+
+void InfestedLocator::RemoveFromList(Infested* infested) {
+    if (!infested) return;
+    infested->OnDeath.Unsubscribe(this, &InfestedLocator::RemoveFromList);
+    infested->OnHide.Unsubscribe(this, &InfestedLocator::RemoveFromList);
+    std::erase_if(_detectedInfesteds, [id = infested->Id()](const Ref<Infested>& r) { return r.Id() == id; });
+}
+
+Routine InfestedLocator::CheckCloseInfestedRoutine() {
+    for (;;) {
+        co_await Helper::GetWait(kCloseCheckSeconds);
+        if (_detectedInfesteds.empty()) continue;
+        const Vec3 here = transform().position();
+        for (const Ref<Infested>& ref : _detectedInfesteds) {
+            Infested* infested = ref.Get();
+            if (!infested) continue;
+            if (math::Distance(infested->transform().position(), here) < _retreatDistance) {
+                _hasInfestedInCloseRange = true;
+                break;
+            }
+            _hasInfestedInCloseRange = false;
+        }
+    }
+}
+
+}  // namespace horde
