@@ -127,8 +127,13 @@ fs::path WinnableContent(const fs::path& dir) {
     const fs::path content = dir / "content";
     fs::copy(HORDE_CONTENT_DIR, content, fs::copy_options::recursive);
     int levels = 0;
-    for (const auto& entry : fs::directory_iterator(content / "levels")) {
-        nlohmann::json level = nlohmann::json::parse(ReadFile(entry.path()));
+    // Most levels are copies of a base that holds the unit: it is rearranged with them.
+    std::vector<fs::path> files{content / "templates" / "levels" / "Level_Base.json"};
+    for (const auto& entry : fs::directory_iterator(content / "levels")) files.push_back(entry.path());
+    for (const fs::path& file : files) {
+        const bool base = file.filename() == "Level_Base.json";
+        nlohmann::json level = nlohmann::json::parse(ReadFile(file));
+        const bool copyOfBase = level.value("template", "") == "Level_Base";
         bool unit = false, end = false;
         for (nlohmann::json& child : level["children"]) {
             if (child.value("name", "") == "LevelEnd") {
@@ -144,11 +149,15 @@ fs::path WinnableContent(const fs::path& dir) {
                 unit = true;
             }
         }
-        EXPECT_TRUE(unit && end) << entry.path() << ": no Unit with a Rigidbody or no LevelEnd to rearrange";
-        std::ofstream(entry.path()) << level.dump();
-        ++levels;
+        if (base)
+            EXPECT_TRUE(unit) << file << ": no Unit with a Rigidbody to rearrange";
+        else
+            EXPECT_TRUE((unit || copyOfBase) && end)
+                << file << ": no Unit with a Rigidbody or no LevelEnd to rearrange";
+        std::ofstream(file) << level.dump();
+        if (!base) ++levels;
     }
-    EXPECT_EQ(levels, 3);
+    EXPECT_GE(levels, 8);
     const fs::path scene = content / "scenes" / "game.json";
     std::string text = ReadFile(scene);
     const std::string off = R"("_levelRandomizerAfterAllLevelsCompleted": false)";
