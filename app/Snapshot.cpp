@@ -186,9 +186,11 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["cells"] = CellsJson();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
-    s["humans"] = HumansJson();
     s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}};
+    s["humans"] = HumansJson();
     s["haptics_played"] = hapticsPlayed;
+    // Engine objects alive now: soak runs compare it after many levels to find objects that outlive them.
+    s["live_objects"] = Object::LiveCount();
     return s.dump(2) + "\n";
 }
 

@@ -112,5 +112,35 @@ void BM_HordeFollowsAMovingAnchor(benchmark::State& state) {
 }
 BENCHMARK(BM_HordeFollowsAMovingAnchor)->Arg(300)->Unit(benchmark::kMicrosecond);
 
+// One infested of the shipped template handed out and returned, with a physics step in between so its body
+// collider and sensor sphere really take part: what switching a pooled object's colliders off and on costs.
+void BM_InfestedTakeAndReturn(benchmark::State& state) {
+    RegisterAllContentTypes(ContentRegistry::Instance());
+    ContentDatabase content;
+    if (auto error = ContentLoader::LoadAll(HORDE_DEFAULT_CONTENT_DIR, content)) {
+        state.SkipWithError(error->Line().c_str());
+        return;
+    }
+    Engine engine(Engine::Options{.seed = 1});
+    content.ApplyBuildSettings();
+    auto settings = std::make_shared<InfestedSettings>(*content.Record<InfestedSettings>("Infested_Weak"));
+    settings->CountInPool = 1;
+    auto poolTemplate = Prefab::FromBuilder("InfestedPool", [&](GameObject& root) {
+        root.AddComponent<InfestedPool>()->SetSettings({settings});
+    });
+    InfestedPool* pool = poolTemplate->Instantiate()->GetComponent<InfestedPool>();
+    auto cycle = [&] {
+        Infested* infested = pool->Take(InfestedType::Weak);
+        engine.StepSeconds(1.0 / 50);
+        infested->ReturnToPool();
+    };
+    for (int i = 0; i < 10; ++i) cycle();
+    const uint64_t before = bench::Allocations();
+    for (auto _ : state) cycle();
+    state.counters["allocs_per_cycle"] = benchmark::Counter(
+        static_cast<double>(bench::Allocations() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_InfestedTakeAndReturn)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace horde

@@ -45,13 +45,18 @@ void Component::StopRoutine(RoutineHandle& handle) {
 }
 
 void Component::StopAllRoutines() {
+    if (_routines.empty()) return;
     Engine* e = Engine::TryCurrent();
     if (!e) return;
-    // Stopping may run nothing of the routines, but copy anyway: a stop can be requested from inside one of
-    // them.
+    // Stop from a copy: a stop can be requested from inside one of them, and freeing a frame runs its
+    // destructors. The storage comes back afterwards, so a pooled object does not allocate it again.
     std::vector<RoutineHandle> routines;
     routines.swap(_routines);
     for (RoutineHandle h : routines) e->scheduler().Stop(h);
+    if (_routines.empty()) {
+        routines.clear();
+        _routines.swap(routines);
+    }
 }
 
 void Component::InvokeCallable(std::function<void()> call, float delay) {

@@ -37,6 +37,8 @@ public:
 
     bool enabled() const { return _enabled; }
     void SetEnabled(bool value);
+    // Between its OnEnable and its OnDisable (inside a tree change, a component may still be owed its
+    // OnDisable while its object already reads inactive).
     bool isActiveAndEnabled() const;
 
     template <class T>
@@ -92,6 +94,7 @@ private:
     bool _started = false;
     bool _enabledInHierarchy = false;  // OnEnable ran and OnDisable has not
     bool _destroying = false;
+    bool _destroyed = false;  // OnDestroy delivered
     uint8_t _hooks = 0;
     uint64_t _sequence = 0;       // creation order
     int32_t _behaviourSlot = -1;  // index in the world's update list

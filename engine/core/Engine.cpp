@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -16,12 +17,31 @@ Engine::Engine(Options options) : _random(options.seed) {
     ProcessState::ResetAll();
     _scheduler = std::make_unique<Scheduler>();
     _world = std::make_unique<World>(*this);
+    _scheduler->SetWorld(_world.get());
+}
+
+void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
+    SystemPhase phase = system->Phase();
+    auto at = std::upper_bound(_systems.begin(), _systems.end(), phase,
+                               [](SystemPhase p, const auto& s) { return p < s->Phase(); });
+    size_t index = static_cast<size_t>(at - _systems.begin());
+    _systems.insert(at, std::move(system));
+    // A service placed before the running one would otherwise shift it and run it twice.
+    if (_inSystemHook && index <= _systemCursor) ++_systemCursor;
+}
+
+template <class F>
+void Engine::ForEachSystem(F&& hook) {
+    _inSystemHook = true;
+    for (_systemCursor = 0; _systemCursor < _systems.size(); ++_systemCursor) hook(*_systems[_systemCursor]);
+    _inSystemHook = false;
 }
 
 Engine::~Engine() {
     // Objects first: their OnDestroy may still talk to the services and stop routines.
     _world->DestroyAll();
     _scheduler->StopAll();
+    _scheduler->SetWorld(nullptr);
     while (!_systems.empty()) {
         EngineSystem* s = _systems.back().get();
         for (auto it = _services.begin(); it != _services.end(); ++it) {
@@ -58,6 +78,9 @@ void Engine::Step(double frameSeconds) {
 
     World& w = *_world;
     Scheduler& s = *_scheduler;
+    // Objects destroyed during the frame's callbacks keep their memory until the callbacks are over, so code
+    // that destroyed its own object can still return through it.
+    w.HoldMemory();
     s.BeginFrame();
     w.MergeNewBehaviours();
 
@@ -69,12 +92,12 @@ void Engine::Step(double frameSeconds) {
         c.fixedTime += fixed;
         c.inFixedStep = true;
         w.RunFixedUpdate();
-        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnFixedStep(c.fixedDeltaTime);
+        ForEachSystem([&](EngineSystem& system) { system.OnFixedStep(c.fixedDeltaTime); });
         s.RunFixedStep();
         c.inFixedStep = false;
     }
 
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnInput();
+    ForEachSystem([&](EngineSystem& system) { system.OnInput(); });
     w.RunStart();
     w.MergeNewBehaviours();
     w.RunUpdate();
@@ -83,16 +106,18 @@ void Engine::Step(double frameSeconds) {
     s.RunNextFrame();
     s.RunInvokes(c.time);
 
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnTween(dt);
+    ForEachSystem([&](EngineSystem& system) { system.OnTween(dt); });
     w.RunLateUpdate();
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnAfterLateUpdate();
+    ForEachSystem([&](EngineSystem& system) { system.OnAfterLateUpdate(); });
     s.RunEndOfFrame();
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnEndOfFrame();
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnRender();
+    ForEachSystem([&](EngineSystem& system) { system.OnEndOfFrame(); });
+    ForEachSystem([&](EngineSystem& system) { system.OnRender(); });
+
+    w.ReleaseMemory();
 
     w.ProcessDestroys(c.time);
     w.ProcessSceneLoads();
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnFrameEnd();
+    ForEachSystem([&](EngineSystem& system) { system.OnFrameEnd(); });
 }
 
 // --- static accessors

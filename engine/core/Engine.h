@@ -12,11 +12,27 @@
 
 namespace horde {
 
+// Where an engine service runs among the others inside each frame hook; lower runs first, equal phases in
+// the order the services were created. Input comes first so the interface reads this frame's touches,
+// physics and navigation move things before tweens and animation settle them, cameras follow what moved, the
+// game's own services come next, and drawing is last.
+enum class SystemPhase : int {
+    Input = 100,
+    Interface = 200,
+    Physics = 300,
+    Navigation = 400,
+    Tween = 500,
+    Camera = 600,
+    Game = 700,
+    Render = 800,
+};
+
 // An engine service that takes part in the frame (physics, tweens, cameras, input, rendering, ...).
-// Hooks run in the order the services were created.
+// Within each hook, services run in the order of their phase (SystemPhase), not of their creation.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    virtual SystemPhase Phase() const { return SystemPhase::Game; }
     // After the components' FixedUpdate of a physics step; contacts are delivered here.
     virtual void OnFixedStep(float /*fixedDeltaTime*/) {}
     // Before Start and Update: touches of this frame become readable.
@@ -71,7 +87,7 @@ public:
         auto service = std::make_unique<T>();
         T& ref = *service;
         _services.emplace(std::type_index(typeid(T)), service.get());
-        _systems.push_back(std::move(service));
+        AddSystem(std::move(service));
         return ref;
     }
     template <class T>
@@ -99,27 +115,22 @@ public:
     Clock& clock() { return _clock; }
 
 private:
+    // Inserts in phase order; a service created while the hooks run (by a callback) takes its place at once.
+    void AddSystem(std::unique_ptr<EngineSystem> system);
+    template <class F>
+    void ForEachSystem(F&& hook);
+
     static Engine* _current;
     Clock _clock;
     Random _random;
     std::unique_ptr<Scheduler> _scheduler;
     std::unique_ptr<World> _world;
-    std::vector<std::unique_ptr<EngineSystem>> _systems;
+    std::vector<std::unique_ptr<EngineSystem>> _systems;  // in phase order
+    size_t _systemCursor = 0;                             // the one whose hook runs, while one does
+    bool _inSystemHook = false;
     std::unordered_map<std::type_index, EngineSystem*> _services;
     bool _quitRequested = false;
 };
-
-template <class T>
-std::vector<T*> FindObjectsOfType() {
-    std::vector<T*> out;
-    Engine::Current().world().FindObjectsOfType(out);
-    return out;
-}
-template <class T>
-T* FindObjectOfType() {
-    std::vector<T*> all = FindObjectsOfType<T>();
-    return all.empty() ? nullptr : all.front();
-}
 
 // Process-wide state of the game (static stores, shared instances, caches) registers a reset here, so that
 // tests and a fresh engine start from a clean slate. Each new Engine runs every reset.

@@ -25,6 +25,7 @@ void GameObject::SetActive(bool value) {
 void GameObject::SetLayer(int layer) {
     assert(layer >= 0 && layer < 32 && "layers are 0..31");
     _layer = std::clamp(layer, 0, 31);
+    _transform->NoteChanged();
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component, uint8_t hooks) {

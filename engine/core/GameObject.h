@@ -109,6 +109,8 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _markedForDestroy = false;
+    bool _destroying = false;  // its destroy pass is running: callbacks still come, then it leaves the tree
+    uint32_t _deathStamp = 0;
     int _layer = 0;
     uint64_t _sequence = 0;
 };

@@ -37,13 +37,20 @@ Object::Object() {
     ++t.live;
 }
 
-Object::~Object() {
+void Object::Retire() {
+    if (_retired) return;
+    _retired = true;
     SlotTable& t = Table();
     Slot& s = t.slots[_id.index];
     s.object = nullptr;
     ++s.generation;
-    t.free.push_back(_id.index);
     --t.live;
+}
+
+Object::~Object() {
+    Retire();
+    // The slot is reused only now, so no live object ever shares an index with this one's memory.
+    Table().free.push_back(_id.index);
 }
 
 Object* Object::Resolve(ObjectId id) {

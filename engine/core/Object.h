@@ -35,7 +35,12 @@ protected:
     Object();
 
 private:
+    friend class World;
+    // Makes the id stale at once (Resolve gives nullptr, the object no longer counts as live) while the
+    // memory stays until the destructor.
+    void Retire();
     ObjectId _id;
+    bool _retired = false;
 };
 
 // A reference to an object that reads as empty once the object is destroyed. Copy it freely; it never

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace horde {
 
@@ -84,11 +85,14 @@ void Scheduler::Resume(uint32_t index) {
         s.running = true;
     }
     std::coroutine_handle<> h = _slots[index].handle;
+    World* world = _world;
+    if (world) world->HoldMemory();
     h.resume();
     // The slot vector may have grown while the coroutine ran: index again.
     Slot& s = _slots[index];
     s.running = false;
     if (s.finished || s.stopRequested) Release(index);
+    if (world) world->ReleaseMemory();
 }
 
 void Scheduler::MarkFinished(uint32_t index) {

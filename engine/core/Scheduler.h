@@ -11,10 +11,16 @@ namespace horde {
 
 // Runs timed routines, tasks and delayed invocations for one engine. Every suspended coroutine sits in a slot
 // with a generation, so queues and handles that outlive it read as stale instead of resuming freed frames.
+class World;
+
 class Scheduler {
 public:
     Scheduler();
     ~Scheduler();
+
+    // The world whose destroyed objects keep their memory while a routine segment runs (it may have
+    // destroyed its own object).
+    void SetWorld(World* world) { _world = world; }
 
     // Takes a fresh routine (suspended at its start) without running it; RunFirst then runs its first
     // segment. Two steps so the owner can record the handle before the routine's own code could stop it.
@@ -81,6 +87,7 @@ private:
     void Release(uint32_t slot);
     void ResumeParked(std::vector<Parked>& list, std::vector<Parked>& scratch);
 
+    World* _world = nullptr;
     std::vector<Slot> _slots;
     std::vector<uint32_t> _free;
     size_t _live = 0;

@@ -10,36 +10,48 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                 glm::scale(Mat4(1.0f), _localScale);
-    Transform* p = parent();
-    return p ? p->localToWorldMatrix() * local : local;
+void Transform::MarkDirtyBelow() {
+    _dirty = true;
+    if (_watchers > 0 && !_queued) Queue();
+    for (const auto& child : gameObject().children()) child->transform().MarkDirty();
 }
 
-Vec3 Transform::position() const {
-    Transform* p = parent();
-    return p ? Vec3(p->localToWorldMatrix() * Vec4(_localPosition, 1)) : _localPosition;
+void Transform::ParentChanged() {
+    // A stale transform under a new parent is stale already; a fresh one must go stale with its subtree.
+    MarkDirty();
+}
+
+void Transform::Queue() {
+    _queued = true;
+    gameObject()._world->NoteMoved(*this);
+}
+
+void Transform::Recompute() const {
+    Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                 glm::scale(Mat4(1.0f), _localScale);
+    if (const Transform* p = parent()) {
+        p->UpdateWorld();
+        _world = p->_world * local;
+        _worldRotation = glm::normalize(p->_worldRotation * _localRotation);
+        _lossyScale = p->_lossyScale * _localScale;
+    } else {
+        _world = local;
+        _worldRotation = _localRotation;
+        _lossyScale = _localScale;
+    }
+    _dirty = false;
 }
 
 void Transform::SetPosition(const Vec3& world) {
     Transform* p = parent();
     _localPosition = p ? Vec3(p->worldToLocalMatrix() * Vec4(world, 1)) : world;
-}
-
-Quat Transform::rotation() const {
-    Transform* p = parent();
-    return p ? glm::normalize(p->rotation() * _localRotation) : _localRotation;
+    MarkDirty();
 }
 
 void Transform::SetRotation(const Quat& world) {
     Transform* p = parent();
     _localRotation = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
-}
-
-Vec3 Transform::lossyScale() const {
-    Transform* p = parent();
-    return p ? p->lossyScale() * _localScale : _localScale;
+    MarkDirty();
 }
 
 void Transform::LookAt(const Vec3& worldPoint, const Vec3& worldUp) {
@@ -57,8 +69,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         Vec3 ps = newParent ? newParent->lossyScale() : Vec3(1);
-        _localScale = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                           ps.z != 0 ? worldScale.z / ps.z : 0);
+        SetLocalScale(Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                           ps.z != 0 ? worldScale.z / ps.z : 0));
     }
 }
 
@@ -103,10 +115,6 @@ int Transform::GetSiblingIndex() const {
         if (siblings[i].get() == &gameObject()) return static_cast<int>(i);
     return -1;
 }
-
-}  // namespace horde
-
-namespace horde {
 
 void Transform::SetSiblingIndex(int index) {
     Engine::Current().world().SetSiblingIndex(gameObject(), index);

@@ -10,7 +10,11 @@
 namespace horde {
 
 Rigidbody* Collider::attachedRigidbody() const {
-    return _proxy >= 0 ? _attached : FindEnabledBody();
+    return _active ? _attached : FindEnabledBody();
+}
+
+void Collider::NoteChanged() {
+    if (_active) transform().NoteChanged();
 }
 
 Rigidbody* Collider::FindEnabledBody() const {
@@ -37,10 +41,10 @@ void Collider::OnDisable() {
 }
 
 Collider::~Collider() {
-    // The engine always disables a component before it goes, so this only guards against a path that skipped
-    // OnDisable: drop the collider silently, nobody may be told about a half-destroyed object.
-    assert(_proxy < 0 &&
-           "a collider was destroyed while still registered; destroy components through the engine");
+    // The engine always disables a component before it goes, so the proxy is parked by now; an active one
+    // means a path skipped OnDisable: drop it silently, nobody may be told about a half-destroyed object.
+    assert(!_active &&
+           "a collider was destroyed while still taking part; destroy components through the engine");
     if (_proxy < 0) return;
     if (Engine* engine = Engine::TryCurrent())
         if (auto* world = engine->FindService<PhysicsWorld>()) world->Forget(*this);

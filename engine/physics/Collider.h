@@ -17,16 +17,27 @@ class PhysicsWorld;
 // involved (rules in PhysicsWorld.h). Disabling, deactivating or destroying it sends trigger exit to both
 // sides of everything it touched, at once. Size and centre changes take effect at the next physics step or
 // query.
+//
+// Pools: a collider that is disabled, or whose object is deactivated, stays in the physics world, parked:
+// it makes no pairs, no query finds it and it is not synced, but nothing is torn down, so switching it on
+// again (OnEnable) builds nothing and allocates nothing; it then meets whatever it overlaps at the next
+// step, wherever it was moved meanwhile. Only destroying it takes it out of the world.
 class Collider : public Component {
     HORDE_COMPONENT(Collider)
 public:
     bool isTrigger() const { return _isTrigger; }
-    void SetIsTrigger(bool value) { _isTrigger = value; }
+    void SetIsTrigger(bool value) {
+        _isTrigger = value;
+        NoteChanged();
+    }
 
     // Offset of the volume from the transform's origin, in local units (scaled and turned with the
     // transform).
     Vec3 center() const { return _center; }
-    void SetCenter(const Vec3& center) { _center = center; }
+    void SetCenter(const Vec3& center) {
+        _center = center;
+        NoteChanged();
+    }
 
     // The nearest enabled Rigidbody on this object or above it; nullptr for a static collider. While the
     // collider takes part in physics the answer is cached: moving it under another body takes effect when it
@@ -36,8 +47,8 @@ public:
     // The collision matrix uses the object's layer.
     int layer() const;
 
-    // Whether the physics world currently holds this collider (enabled, on an active object).
-    bool isRegistered() const { return _proxy >= 0; }
+    // Whether this collider currently takes part in physics (enabled, on an active object).
+    bool isRegistered() const { return _active; }
 
     void OnEnable() final;
     void OnDisable() final;
@@ -57,6 +68,8 @@ public:
 
 protected:
     Collider() = default;
+    // Subclasses call it when their size changes, so the next step or query reads the new shape.
+    void NoteChanged();
 
 private:
     friend class PhysicsWorld;
@@ -65,8 +78,9 @@ private:
 
     bool _isTrigger = false;
     Vec3 _center{0};
-    int32_t _proxy = -1;             // slot in the physics world while registered
-    Rigidbody* _attached = nullptr;  // valid while registered
+    int32_t _proxy = -1;             // slot in the physics world from the first OnEnable to destruction
+    bool _active = false;            // taking part; otherwise the proxy is parked
+    Rigidbody* _attached = nullptr;  // valid while active
 };
 
 }  // namespace horde

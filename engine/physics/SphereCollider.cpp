@@ -7,6 +7,7 @@ namespace horde {
 void SphereCollider::SetRadius(float radius) {
     assert(radius >= 0 && "a sphere radius cannot be negative; pass a size of zero or more");
     _radius = radius >= 0 ? radius : 0.0f;
+    NoteChanged();
 }
 
 Collider::Shape SphereCollider::WorldShape(const Vec3& lossyScale) const {

@@ -37,6 +37,9 @@ void Unit::Awake() {
         _followPoints.emplace_back(point);
     }
     _occupants.assign(_followPoints.size(), Ref<Infested>());
+    // No member holds a point yet: the anchor stands until the squad is seated, so an empty horde cannot be
+    // steered over the finish line.
+    if (UnitMovement* movement = _unitMovement.Get()) movement->StopMovement = true;
     // Room for a full formation and the members away attacking, so joining never allocates.
     _infesteds.reserve(_followPoints.size() * 2);
 }

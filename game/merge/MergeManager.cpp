@@ -14,6 +14,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "game/horde/Infested.h"
 #include "game/horde/TouchInput.h"
+#include "game/horde/TouchInputView.h"
 #include "game/horde/Unit.h"
 #include "game/merge/InfestedPool.h"
 #include "game/tutorial/Tutorial.h"
@@ -177,6 +178,7 @@ void MergeManager::Start() {
     CheckBuyAvailable();
     if (MyButton* start = _StartLevel.Get()) start->SetInteractable(true);
     // Once, when the board comes up: the pad of the run must not show during the merge phase.
+    _touchInputView = FindObjectOfType<TouchInputView>();
     TurnTouchPad(false);
     if (Unit* unit = _unit.Get()) unit->StopMovement();
     if (VirtualCamera* camera = _mergeCamera.Get()) camera->SetPriority(kMergeCameraLivePriority);
@@ -362,8 +364,13 @@ Routine MergeManager::WaitToStartGameRoutine() {
     if (VirtualCamera* camera = _mergeCamera.Get()) camera->SetPriority(0);
 }
 
-void MergeManager::TurnTouchPad(bool /*on*/) {
-    // The pad's view comes with the horde's touch input view; until then the run has no pad to show.
+void MergeManager::TurnTouchPad(bool on) {
+    TouchInputView* view = _touchInputView.Get();
+    if (!view) return;
+    if (on)
+        view->TurnOn();
+    else
+        view->TurnOff();
 }
 
 void MergeManager::DisableStartButton() {

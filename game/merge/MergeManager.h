@@ -25,6 +25,7 @@ namespace horde {
 class Infested;
 class InfestedPool;
 class TouchInput;
+class TouchInputView;
 class Tutorial;
 class Unit;
 
@@ -61,6 +62,11 @@ public:
     // range.
     static std::optional<int> InfestedCostFor(bool tutorialDone, int startCost, float costStep,
                                               int purchases);
+
+    // The board comes up before the level's other components (the tutorial among them), so what they set on
+    // its buttons and cells at their first update is not undone by the board's.
+    static constexpr int kExecutionOrder = -100;
+    int ExecutionOrder() const override { return kExecutionOrder; }
 
     void Awake() override;
     void Start() override;
@@ -149,6 +155,8 @@ private:
     std::vector<Ref<Infested>> _infestedStartSquad;
     // The level's tutorial; a level without one reads the tutorial's saved flag.
     Ref<Tutorial> _tutorial;
+    // The joystick pad of the run, found in the scene when the board first updates.
+    Ref<TouchInputView> _touchInputView;
     IntDataValueSavable _infestedCountInUnit{"InfestedCountInUnit"};
     IntDataValueSavable _buyButtonPressedCount{"BuyButtonPressedCount"};
     std::vector<Ref<MergeCell>> _mergeCells;

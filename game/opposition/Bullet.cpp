@@ -8,7 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/tween/Tweens.h"
+#include "engine/tween/Easing.h"
 #include "game/horde/IDamageable.h"
 #include "game/opposition/BulletSettings.h"
 
@@ -33,7 +33,6 @@ void Bullet::Shoot(Transform& muzzleTransform, const Vec3& direction) {
         _rigidbody->SetAngularVelocity(Vec3(0));
     }
     // A bullet taken while it was still shrinking starts whole again.
-    Tweens::Kill(transform());
     _returning = false;
     transform().SetLocalScale(Vec3(1));
     transform().SetLocalPosition(Vec3(0));
@@ -43,28 +42,28 @@ void Bullet::Shoot(Transform& muzzleTransform, const Vec3& direction) {
     if (_trailParticle) _trailParticle->Stop(true, true);
     if (_collider) _collider->SetEnabled(true);
     _shootDirection = direction;
-    if (_shootRoutine) StopRoutine(_shootRoutine);
-    _shootRoutine = StartRoutine(ShootRoutine());
-}
-
-Routine Bullet::ShootRoutine() {
     _flyTimer = _settings ? _settings->FlyTime : 0.0f;
     if (_trailParticle) _trailParticle->Play(true);
-    const float speed = _settings ? _settings->Speed : 0.0f;
-    while (_flyTimer > 0) {
+    _flying = true;
+    // No flight time at all: back at once, without moving.
+    if (_flyTimer <= 0) FixedUpdate();
+}
+
+// Before each physics step: one more step of flight while time is left, at exactly speed x direction (nothing
+// the bullet brushes against changes its course or speed); back to the pool once the time is used up.
+void Bullet::FixedUpdate() {
+    if (!_flying) return;
+    if (_flyTimer > 0) {
         _flyTimer -= Time::fixedDeltaTime();
-        // Re-imposed every step so that nothing the bullet brushes against changes its course or speed.
-        if (_rigidbody)
-            _rigidbody->AddForce(speed * _shootDirection - _rigidbody->velocity(), ForceMode::VelocityChange);
-        co_await WaitForFixedUpdate{};
+        if (_rigidbody) _rigidbody->SetVelocity((_settings ? _settings->Speed : 0.0f) * _shootDirection);
+        return;
     }
-    _shootRoutine = {};
+    _flying = false;
     ReturnToPool();
 }
 
 void Bullet::StopFlight() {
-    if (_shootRoutine) StopRoutine(_shootRoutine);
-    _shootRoutine = {};
+    _flying = false;
     if (_rigidbody) _rigidbody->SetVelocity(Vec3(0));
 }
 
@@ -92,12 +91,22 @@ void Bullet::ReturnToPool() {
     _returning = true;
     OnReturnToPool.Raise(this);
     if (_collider) _collider->SetEnabled(false);
-    DOScale(transform(), 0.0f, kShrinkSeconds).OnComplete([this] { FinishReturn(); });
+    _shrinkElapsed = 0.0f;
+    _shrinkFrom = transform().localScale();
+}
+
+// The shrink to nothing over 0.35 s, with the tweens' default ease.
+void Bullet::Update() {
+    if (!_returning) return;
+    _shrinkElapsed += Time::deltaTime();
+    const float t = std::min(_shrinkElapsed / kShrinkSeconds, 1.0f);
+    transform().SetLocalScale(_shrinkFrom * (1.0f - Easing::Evaluate(Easing::kDefault, t)));
+    if (t >= 1.0f) FinishReturn();
 }
 
 void Bullet::FinishReturn() {
     StopAllRoutines();
-    _shootRoutine = {};
+    _flying = false;
     if (_trailParticle) _trailParticle->Stop(true, true);
     _returning = false;
     if (_returnToPool) _returnToPool(*this);

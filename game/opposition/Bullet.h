@@ -21,6 +21,8 @@ struct BulletSettings;
 // One pooled bullet: a rigid body with a collider, on an instance of its kind's template. Flies in a straight
 // line at its kind's speed for its flight time, hurts the first damageable trigger it enters, stops at any
 // solid collider, then shrinks for 0.35 s with its collider off and goes back to the pool that made it.
+// The flight is counted in physics steps and the shrink in frames by the bullet itself (not by a routine and
+// a tween), so that a shot allocates nothing.
 class Bullet : public Component, public IPoolable<Bullet> {
     HORDE_COMPONENT(Bullet)
 public:
@@ -45,15 +47,16 @@ public:
     void ReturnToPool() override;
 
     const BulletSettings* Settings() const { return _settings.get(); }
-    bool IsFlying() const { return _shootRoutine.IsRunning(); }
+    bool IsFlying() const { return _flying; }
     // Whether the shrink before going back to the pool is running.
     bool IsReturning() const { return _returning; }
 
+    void FixedUpdate() override;
+    void Update() override;
     void OnTriggerEnter(Collider& other) override;
     void OnCollisionEnter(const Collision& collision) override;
 
 private:
-    Routine ShootRoutine();
     void StopFlight();
     void FinishReturn();
 
@@ -61,12 +64,15 @@ private:
     Ref<Collider> _collider;
     std::function<void(Bullet&)> _returnToPool;
     Rigidbody* _rigidbody = nullptr;
-    RoutineHandle _shootRoutine;
+    bool _flying = false;
     Vec3 _shootDirection{0};
     // Seconds of flight left.
     float _flyTimer = 0.0f;
     std::shared_ptr<const BulletSettings> _settings;
     bool _returning = false;
+    // Seconds of the shrink so far, and the scale it started from.
+    float _shrinkElapsed = 0.0f;
+    Vec3 _shrinkFrom{1};
 };
 
 }  // namespace horde

@@ -182,7 +182,9 @@ void Enemy::LookAtAttaker() {
 }
 
 void Enemy::RotateTowards(float timer, const Quat& targetRotation) {
+    // The gun's turn toward its target is the turn that runs on the enemy's body.
     Tweens::Kill(transform());
+    if (_gun) _gun->StopTurn();
     StartRoutine(LookAtRoutine(timer, targetRotation));
 }
 

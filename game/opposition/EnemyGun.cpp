@@ -1,11 +1,13 @@
 #include "game/opposition/EnemyGun.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/tween/Tweens.h"
+#include "engine/tween/Easing.h"
 #include "game/opposition/Bullet.h"
 #include "game/opposition/BulletPool.h"
 #include "game/opposition/BulletSettings.h"
@@ -41,6 +43,14 @@ void EnemyGun::Start() {
     }
 }
 
+void EnemyGun::Update() {
+    if (!_turning) return;
+    _turnElapsed += Time::deltaTime();
+    const float t = std::min(_turnElapsed / kTurnSeconds, 1.0f);
+    transform().SetRotation(glm::slerp(_turnFrom, _turnTo, Easing::Evaluate(Easing::kDefault, t)));
+    if (t >= 1.0f) _turning = false;
+}
+
 void EnemyGun::Shoot(Transform* target) {
     _target = target;
     if (!_bulletShotRoutine) _bulletShotRoutine = StartRoutine(BulletShotRoutine());
@@ -61,7 +71,12 @@ Routine EnemyGun::BulletShotRoutine() {
         }
         const Vec3 targetPosition = target->position();
         if (AngleBetween(transform().position(), targetPosition) > 0) {
-            DOLookAt(transform(), Vec3(targetPosition.x, 0, targetPosition.z), kTurnSeconds);
+            // Seen from where the gun stands now, as a look-at tween would.
+            const Vec3 direction = Vec3(targetPosition.x, 0, targetPosition.z) - transform().position();
+            _turnFrom = transform().rotation();
+            _turnTo = glm::dot(direction, direction) > 1e-12f ? math::LookRotation(direction) : _turnFrom;
+            _turnElapsed = 0.0f;
+            _turning = true;
             co_await NextFrame{};
         }
         target = _target.Get();

@@ -2,6 +2,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "game/opposition/BulletType.h"
@@ -23,6 +24,9 @@ public:
     void SetMuzzle(Transform* muzzle) { _muzzleTransform = muzzle; }
 
     void Start() override;
+    void Update() override;
+    // Ends the turn toward the target (its enemy turns itself).
+    void StopTurn() { _turning = false; }
 
     // Aims at `target` and starts firing unless it already fires; while firing only the target changes.
     void Shoot(Transform* target);
@@ -43,6 +47,11 @@ private:
     Ref<BulletPool> _bulletPool;
     RoutineHandle _bulletShotRoutine;
     int _shotsFired = 0;
+    // The 0.25 s turn before a shot, stepped by Update rather than a tween so that a shot allocates nothing.
+    bool _turning = false;
+    float _turnElapsed = 0.0f;
+    Quat _turnFrom{1, 0, 0, 0};
+    Quat _turnTo{1, 0, 0, 0};
 };
 
 }  // namespace horde

@@ -14,6 +14,7 @@
 
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePrefsStore.h"
+#include "tests/soak/WinnableContent.h"
 
 extern char** environ;
 
@@ -120,55 +121,6 @@ TEST_F(HeadlessRunTest, FreshRunStartsTheFirstLevelAndCountsTheSession) {
     EXPECT_NE(secondCalls.find("\"name\":\"session_start\""), std::string::npos);
 }
 
-// A copy of the shipped content where every level can be won without the horde's own movement: the horde's
-// anchor drops under gravity into the finish line beneath it. With the randomizer on, every level after the
-// first pass through the list is a random draw, so a run of the bot long enough shows what the seed does.
-fs::path WinnableContent(const fs::path& dir) {
-    const fs::path content = dir / "content";
-    fs::copy(HORDE_CONTENT_DIR, content, fs::copy_options::recursive);
-    int levels = 0;
-    // Most levels are copies of a base that holds the unit: it is rearranged with them.
-    std::vector<fs::path> files{content / "templates" / "levels" / "Level_Base.json"};
-    for (const auto& entry : fs::directory_iterator(content / "levels")) files.push_back(entry.path());
-    for (const fs::path& file : files) {
-        const bool base = file.filename() == "Level_Base.json";
-        nlohmann::json level = nlohmann::json::parse(ReadFile(file));
-        const bool copyOfBase = level.value("template", "") == "Level_Base";
-        bool unit = false, end = false;
-        for (nlohmann::json& child : level["children"]) {
-            if (child.value("name", "") == "LevelEnd") {
-                child["position"] = {0, 1, 0};
-                end = true;
-            }
-            if (child.value("name", "") != "Unit") continue;
-            child["position"] = {0, 6, 0};
-            for (nlohmann::json& component : child["components"]) {
-                if (component["type"] != "Rigidbody") continue;
-                component["isKinematic"] = false;
-                component["useGravity"] = true;
-                unit = true;
-            }
-        }
-        if (base)
-            EXPECT_TRUE(unit) << file << ": no Unit with a Rigidbody to rearrange";
-        else
-            EXPECT_TRUE((unit || copyOfBase) && end)
-                << file << ": no Unit with a Rigidbody or no LevelEnd to rearrange";
-        std::ofstream(file) << level.dump();
-        if (!base) ++levels;
-    }
-    EXPECT_GE(levels, 8);
-    const fs::path scene = content / "scenes" / "game.json";
-    std::string text = ReadFile(scene);
-    const std::string off = R"("_levelRandomizerAfterAllLevelsCompleted": false)";
-    const size_t at = text.find(off);
-    EXPECT_NE(at, std::string::npos) << "the game scene no longer sets the randomizer";
-    if (at != std::string::npos)
-        text.replace(at, off.size(), R"("_levelRandomizerAfterAllLevelsCompleted": true)");
-    std::ofstream(scene) << text;
-    return content;
-}
-
 // The zero-based level indices of the level starts in a log, in order.
 std::vector<int> StartedLevels(const std::string& log) {
     std::vector<int> levels;
@@ -182,7 +134,8 @@ std::vector<int> StartedLevels(const std::string& log) {
 }
 
 TEST_F(HeadlessRunTest, TheSeedDecidesTheRandomLevelsAndTheSameSeedRepeatsTheRunExactly) {
-    const fs::path content = WinnableContent(dir);
+    const fs::path content = dir / "content";
+    ASSERT_EQ(testing::MakeWinnableContent(HORDE_CONTENT_DIR, content), "");
     struct Run {
         std::string log, snapshot, calls;
     };

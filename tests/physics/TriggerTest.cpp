@@ -400,13 +400,17 @@ TEST_F(TriggerTest, ExitHandlerThatDestroysTheNextPartnerOfADisabledSensorIsSafe
     GameObject* second = At("second", Vec3(-1, 0, 0));
     Sphere(second, 0.5f);
     Probe(second);
+    ObjectId secondId = second->Id();
     walkerObject->AddComponent<DestroyOnExit>()->victim = second;
     walkerObject->transform().SetPosition(Vec3(1, 0, 0));
     Steps(1);
     Take();
-    sensor->SetEnabled(
-        false);  // ends (sensor, walker) and then (sensor, second), whose collider is gone by then
-    EXPECT_EQ(Take(), (Lines{"sensor exit walker", "walker exit sensor"}));
+    // Ends (sensor, walker), then (sensor, second). Destroyed from inside that change, `second` leaves when
+    // the change is over, so its pair still ends with both exits, and nothing is owed afterwards.
+    sensor->SetEnabled(false);
+    EXPECT_EQ(Take(), (Lines{"sensor exit walker", "walker exit sensor", "sensor exit second",
+                             "second exit sensor"}));
+    EXPECT_FALSE(Object::IsAlive(secondId));
     EXPECT_EQ(physics().touchingPairCount(), 0u);
     Steps(1);
     EXPECT_EQ(Take(), Lines{});

@@ -67,7 +67,7 @@ protected:
               "templates/ui/MoneyViewElement.json", "templates/ui/MoneyFlyIcon.json",
               "settings/ResourceData_Money.json",
 
-              // the merge phase
+              // the merge phase of the levels
               "templates/merge/MergeCell.json",
 
               // the horde of the levels

@@ -72,6 +72,8 @@ protected:
         human->transform().SetPosition(position);
         Enemy* enemy = human->AddComponent<Enemy>();
         enemy->SetStartHitPoints(hitPoints);
+        // Held still: its own graph would get up after the leap and kill its attackers.
+        enemy->SetEnabled(false);
         return enemy;
     }
     // One member of a fresh unit of four points, standing at the origin.

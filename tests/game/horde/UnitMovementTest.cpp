@@ -13,7 +13,10 @@ namespace {
 
 class UnitMovementTest : public HordeFixture {
 protected:
-    UnitMovementTest() { MakeUnit(4); }
+    UnitMovementTest() {
+        MakeUnit(4);
+        unit->AddSquad(Take(1));
+    }
     // Where the anchor is after `frames` frames of the finger held at `offset` from where it went down.
     Vec3 SteerFor(Vec2 offset, int frames) {
         const Vec3 start = unit->transform().position();

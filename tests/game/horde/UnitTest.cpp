@@ -19,6 +19,7 @@ protected:
 
 TEST_F(UnitTest, TheSquadFillsThePointsInOrderAndNewInfestedTakeTheNextFreeOne) {
     MakeUnit(10);
+    EXPECT_TRUE(movement->StopMovement) << "an empty horde's anchor stands";
     std::vector<Infested*> squad = Take(3);
     unit->AddSquad(squad);
     EXPECT_EQ(Slots(squad), (std::vector<int>{0, 1, 2}));

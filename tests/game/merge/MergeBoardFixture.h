@@ -20,6 +20,7 @@
 #include "game/horde/Infested.h"
 #include "game/horde/InfestedSettings.h"
 #include "game/horde/TouchInput.h"
+#include "game/horde/TouchInputView.h"
 #include "game/horde/Unit.h"
 #include "game/merge/BuyButton.h"
 #include "game/merge/InfestedPool.h"
@@ -96,7 +97,9 @@ protected:
         camera->SetIsMain(true);
 
         GameObject* level = Make("Level");
-        Make("TouchInput", &level->transform())->AddComponent<TouchInput>();
+        GameObject* touch = Make("TouchInput", &level->transform());
+        touch->AddComponent<TouchInput>();
+        pad = touch->AddComponent<TouchInputView>();
 
         std::vector<std::shared_ptr<const InfestedSettings>> records;
         for (InfestedType type :
@@ -186,6 +189,7 @@ protected:
     MyButton* start = nullptr;
     Text* costLabel = nullptr;
     MergeManager* board = nullptr;
+    TouchInputView* pad = nullptr;
     int pickUps = 0, merges = 0, purchases = 0, starts = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "tests/game/merge/MergeBoardFixture.h"
 #include "tests/support/LogCapture.h"
@@ -43,6 +44,26 @@ TEST_F(MergeBoardTest, FirstPlayBuildsTheGridUnderItsParentAndPutsTheStartSquadI
     EXPECT_EQ(Saved("InfestedCountInUnit"), 1);
     EXPECT_EQ(mergeCamera->priority(), 100);
     EXPECT_TRUE(start->Interactable());
+}
+
+// A component woken in the same frame as the board (the tutorial) switches the start button off and the
+// cells' colliders off at its first update; the board's own first update must not undo that.
+class StartButtonLocker : public Component {
+    HORDE_COMPONENT(StartButtonLocker)
+public:
+    void Start() override {
+        if (auto* board = FindObjectOfType<MergeManager>()) {
+            board->DisableStartButton();
+            board->DisableAllMergeCells();
+        }
+    }
+};
+
+TEST_F(MergeBoardTest, TheBoardsFirstUpdateComesBeforeThoseOfComponentsMadeBeforeIt) {
+    Make("Tutorial")->AddComponent<StartButtonLocker>();
+    Build();  // the board is made after the locker, and both first update in the same frame
+    EXPECT_FALSE(start->Interactable());
+    EXPECT_FALSE(Cell(0)->MyCollider()->enabled());
 }
 
 TEST_F(MergeBoardTest, ASavedSquadComesBackInOrderIntoTheFirstFreeCells) {
@@ -171,6 +192,23 @@ TEST_F(MergeBoardTest, DroppedBetweenTwoCellsItGoesToTheLastCellItPassedOver) {
     EXPECT_FALSE(Cell(0)->IsOccupied());
 }
 
+TEST_F(MergeBoardTest, ARefusedDropStillPlaysItsHapticAndLeavesTheCellAsItWas) {
+    SaveSquad({1, 2});
+    Build();
+    Infested* average = nullptr;
+    ASSERT_TRUE(Cell(0)->TryGetInfested(average));
+    Infested* strong = In(1);
+    Cell(1)->ReactOnCollision();
+    Frames(1);
+    LogCapture log;
+    EXPECT_FALSE(Cell(1)->TryReleaseInfestedInCell(average, pool, board));
+    Frames(1);
+    EXPECT_EQ(log.Count("Haptic: LightImpact"), 1u);
+    EXPECT_EQ(In(1), strong);
+    EXPECT_FALSE(Cell(1)->IsHighlighted());
+    EXPECT_EQ(merges, 0);
+}
+
 TEST_F(MergeBoardTest, AMergeReturnsBothToThePoolAndSavesTheShorterSquad) {
     SaveSquad({0, 0});
     Build();
@@ -292,6 +330,7 @@ TEST_F(MergeBoardTest, BoughtAndMergedSquadIsRestoredByTheNextRun) {
 TEST_F(MergeBoardTest, StartingHandsTheSquadToTheHordeAndTheViewFollowsAfterADelay) {
     SaveSquad({1, 0});
     Build();
+    EXPECT_TRUE(pad->IsTurnedOff());  // no joystick pad during the merge phase
     start->ClickButton();
     EXPECT_EQ(starts, 1);  // in the same frame
     EXPECT_FALSE(start->Interactable());
@@ -301,8 +340,10 @@ TEST_F(MergeBoardTest, StartingHandsTheSquadToTheHordeAndTheViewFollowsAfterADel
     EXPECT_EQ(mergeCamera->priority(), 100);
     Seconds(0.3);
     EXPECT_EQ(mergeCamera->priority(), 100);
+    EXPECT_TRUE(pad->IsTurnedOff());
     Seconds(0.1);
     EXPECT_EQ(mergeCamera->priority(), 0);
+    EXPECT_FALSE(pad->IsTurnedOff());
     Seconds(0.3);  // both buttons have popped out
     EXPECT_EQ(start->transform().localScale(), Vec3(0));
     EXPECT_EQ(buy->transform().localScale(), Vec3(0));

@@ -45,15 +45,18 @@ struct RunReport {
     bool won = false;
 };
 
-// The shipped game on the test level Level_OppositionTest (not in the level list: a copy of content/ plays it
-// as the debug level). Five Weak infested are handed to the unit and steered straight up the road, past two
-// civilians, into the fire of a police officer.
+// The shipped game on the test level tests/game/opposition/content/levels/Level_OppositionTest.json, added to
+// a copy of content/ that plays it as the debug level. Five Weak infested are handed to the unit and steered
+// straight up the road, past two civilians, into the fire of a police officer.
 class OppositionScenarioTest : public EngineFixture {
 protected:
     OppositionScenarioTest() {
         dir = fs::path(::testing::TempDir()) / ("horde_opposition_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::copy(HORDE_DEFAULT_CONTENT_DIR, dir, fs::copy_options::recursive);
+        // The test level lives beside this file, out of the shipped levels.
+        fs::copy_file(fs::path(__FILE__).parent_path() / "content" / "levels" / "Level_OppositionTest.json",
+                      dir / "levels" / "Level_OppositionTest.json");
         std::ofstream(dir / "settings" / "PrefabsContainer.json", std::ios::trunc)
             << R"({"type": "PrefabsContainer", "isDebug": true, "debugLevel": "Level_OppositionTest",
                    "levels": ["Level_1"]})";

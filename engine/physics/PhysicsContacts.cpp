@@ -1,0 +1,257 @@
+// The touching pairs of a step: Bullet's narrow phase on the broadphase pairs, the diff with the last step
+// and the messages, delivered so that handlers may switch colliders off, destroy them or create new ones.
+
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace horde {
+
+using namespace physics_detail;
+
+void PhysicsWorld::Impl::CompactPairs() {
+    std::erase_if(_pairs, [](const PairRecord& r) { return !r.alive; });
+}
+
+PairRecord PhysicsWorld::Impl::MakeRecord(Proxy& p0, Proxy& p1, PairKind kind, Contact contact) {
+    PairRecord r;
+    r.kind = kind;
+    if (p0.sequence < p1.sequence) {
+        r.seqA = p0.sequence;
+        r.seqB = p1.sequence;
+        r.a = p0.owner;
+        r.b = p1.owner;
+    } else {
+        r.seqA = p1.sequence;
+        r.seqB = p0.sequence;
+        r.a = p1.owner;
+        r.b = p0.owner;
+        contact.normal = -contact.normal;
+        std::swap(contact.velocityA, contact.velocityB);
+    }
+    if (kind == PairKind::Collision) {
+        r.contact = static_cast<int32_t>(_contacts.size());
+        _contacts.push_back(contact);
+    }
+    return r;
+}
+
+// Runs Bullet's narrow phase on one broadphase pair from scratch (the manifold is emptied first, so old
+// points cannot keep a pair touching). The contact is seen from the pair's first object.
+bool PhysicsWorld::Impl::Touch(btBroadphasePair& pair, Contact& contact) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+    if (!pair.m_algorithm)
+        pair.m_algorithm = _dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    if (!pair.m_algorithm) return false;
+    _manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(_manifolds);
+    for (int i = 0; i < _manifolds.size(); ++i) _manifolds[i]->clearManifold();
+    btManifoldResult result(&w0, &w1);
+    pair.m_algorithm->processCollision(&w0, &w1, _world.getDispatchInfo(), &result);
+    _manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(_manifolds);
+    float deepest = 0;
+    bool touching = false;
+    for (int i = 0; i < _manifolds.size(); ++i) {
+        btPersistentManifold* m = _manifolds[i];
+        bool flipped = m->getBody0() != o0;
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& cp = m->getContactPoint(k);
+            float distance = cp.getDistance();
+            if (distance > 0 || (touching && distance >= deepest)) continue;
+            touching = true;
+            deepest = distance;
+            // Bullet's normal sits on body B and points at body A of the manifold.
+            Vec3 n = FromBt(cp.m_normalWorldOnB);
+            contact.normal = flipped ? -n : n;
+            contact.point = 0.5f * (FromBt(cp.getPositionWorldOnA()) + FromBt(cp.getPositionWorldOnB()));
+            contact.depth = -distance;
+        }
+    }
+    return touching;
+}
+
+void PhysicsWorld::Impl::FindContacts() {
+    _found.clear();
+    btBroadphasePairArray& pairs = _world.getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        btBroadphasePair& pair = pairs[i];
+        Proxy& p0 = ProxyOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+        Proxy& p1 = ProxyOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+        PairKind kind = Relation(p0, p1);
+        if (kind == PairKind::None) continue;
+        // The broadphase boxes are padded and catch diagonal neighbours; most of those are too far apart for
+        // their bounding balls to meet, and Bullet never needs to look at them.
+        float reach = p0.boundRadius + p1.boundRadius;
+        if (glm::dot(p0.position - p1.position, p0.position - p1.position) > reach * reach) continue;
+        Contact contact;
+        if (!Touch(pair, contact)) continue;
+        const Rigidbody* b0 = p0.owner->_attached;
+        const Rigidbody* b1 = p1.owner->_attached;
+        contact.velocityA = b0 ? b0->_velocity : Vec3(0);
+        contact.velocityB = b1 ? b1->_velocity : Vec3(0);
+        _found.push_back(MakeRecord(p0, p1, kind, contact));
+    }
+    _found.insert(_found.end(), _swept.begin(), _swept.end());
+    std::sort(_found.begin(), _found.end());
+    // A pair both swept and still touching at the end keeps the swept first contact for its message and the
+    // end penetration for the push.
+    size_t out = 0;
+    for (size_t i = 0; i < _found.size(); ++i) {
+        if (out > 0 && _found[out - 1].SameKey(_found[i])) {
+            PairRecord& kept = _found[out - 1];
+            const PairRecord& other = _found[i];
+            if (kept.contact >= 0 && other.contact >= 0) {
+                Contact& k = _contacts[static_cast<size_t>(kept.contact)];
+                const Contact& o = _contacts[static_cast<size_t>(other.contact)];
+                float depth = std::max(k.depth, o.depth);
+                if (o.swept && !k.swept) k = o;
+                k.depth = depth;
+            }
+            continue;
+        }
+        if (out != i) _found[out] = _found[i];
+        ++out;
+    }
+    _found.resize(out);
+}
+
+void PhysicsWorld::Impl::BuildEvents() {
+    _events.clear();
+    size_t i = 0, j = 0;
+    while (i < _pairs.size() || j < _found.size()) {
+        bool takeOld = j == _found.size() || (i < _pairs.size() && _pairs[i] < _found[j]);
+        bool takeNew = i == _pairs.size() || (j < _found.size() && _found[j] < _pairs[i]);
+        if (takeOld) {
+            _events.push_back(_pairs[i++]);
+            _events.back().state = PairState::Exit;
+        } else if (takeNew) {
+            _events.push_back(_found[j++]);
+            _events.back().state = PairState::Enter;
+        } else if (_pairs[i].kind == _found[j].kind) {
+            PairRecord r = _found[j++];
+            r.state = PairState::Stay;
+            r.enteredA = _pairs[i].enteredA;
+            r.enteredB = _pairs[i].enteredB;
+            ++i;
+            _events.push_back(r);
+        } else {
+            // isTrigger changed while touching: the old kind of contact ends, the new one begins.
+            _events.push_back(_pairs[i++]);
+            _events.back().state = PairState::Exit;
+            _events.push_back(_found[j++]);
+            _events.back().state = PairState::Enter;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::DeliverExit(const EndedPair& e) {
+    const PairRecord& r = e.record;
+    if (r.kind != PairKind::Trigger) return;
+    auto bothAlive = [&] { return Object::IsAlive(e.a) && Object::IsAlive(e.b); };
+    for (bool sideA : {true, false}) {
+        if (!(sideA ? r.enteredA : r.enteredB) || !bothAlive()) continue;
+        Collider& self = sideA ? *r.a : *r.b;
+        Collider& other = sideA ? *r.b : *r.a;
+        if (_entering.active && _entering.sideA == sideA && _events[_entering.event].SameKey(r)) {
+            // Ended while its enter was going round this side: only those that heard of it hear it leave.
+            for (ObjectId id : _entering.receivers) {
+                auto* c = static_cast<Component*>(Object::Resolve(id));
+                if (c && c->isActiveAndEnabled() && bothAlive()) c->OnTriggerExit(other);
+            }
+            continue;
+        }
+        self.gameObject().SendTriggerExit(other);
+    }
+}
+
+void PhysicsWorld::Impl::EndPairsOf(Collider& c, bool sendExits) {
+    // End its pairs before telling anyone, so that a handler that looks at the world (or ends more pairs)
+    // sees it gone. The exits go out from a stack of copies: a handler may end more pairs meanwhile.
+    std::vector<PairRecord>& list = _delivering ? _events : _pairs;
+    const size_t first = _ended.size();
+    for (PairRecord& r : list) {
+        if (!r.alive || !r.Involves(c)) continue;
+        r.alive = false;
+        if (sendExits && r.kind == PairKind::Trigger && (r.enteredA || r.enteredB))
+            _ended.push_back({r, r.a->Id(), r.b->Id()});
+    }
+    for (size_t i = first; i < _ended.size(); ++i) {
+        EndedPair e = _ended[i];
+        DeliverExit(e);
+    }
+    _ended.resize(first);
+}
+
+template <class F>
+void PhysicsWorld::Impl::SendEach(Collider& self, size_t event, F&& send) {
+    GameObject& object = self.gameObject();
+    const ObjectId id = object.Id();
+    const auto& list = object.components();
+    for (size_t k = 0; k < list.size(); ++k) {
+        Component* c = list[k].get();
+        if (!c->isActiveAndEnabled()) continue;
+        send(*c);
+        if (!Object::IsAlive(id) || !_events[event].alive) return;
+    }
+}
+
+void PhysicsWorld::Impl::SendTriggerEnter(size_t event, bool sideA) {
+    Collider& self = sideA ? *_events[event].a : *_events[event].b;
+    Collider& other = sideA ? *_events[event].b : *_events[event].a;
+    (sideA ? _events[event].enteredA : _events[event].enteredB) = true;
+    _entering.active = true;
+    _entering.event = event;
+    _entering.sideA = sideA;
+    _entering.receivers.clear();
+    SendEach(self, event, [&](Component& c) {
+        _entering.receivers.push_back(c.Id());
+        c.OnTriggerEnter(other);
+    });
+    _entering.active = false;
+}
+
+// Handlers may disable, destroy or create colliders: the list does not grow during delivery (new colliders
+// wait for the next step), entries that end are marked dead, and each side is checked again before it is
+// called.
+void PhysicsWorld::Impl::Deliver() {
+    _delivering = true;
+    for (PairState pass : {PairState::Exit, PairState::Enter, PairState::Stay}) {
+        for (size_t i = 0; i < _events.size(); ++i) {
+            if (!_events[i].alive || _events[i].state != pass) continue;
+            Collider* a = _events[i].a;
+            Collider* b = _events[i].b;
+            if (pass == PairState::Exit) {
+                _events[i].alive = false;
+                DeliverExit({_events[i], a->Id(), b->Id()});
+                continue;
+            }
+            if (_events[i].kind == PairKind::Trigger) {
+                if (pass == PairState::Enter) {
+                    SendTriggerEnter(i, true);
+                    if (!_events[i].alive) continue;
+                    SendTriggerEnter(i, false);
+                } else {
+                    SendEach(*a, i, [b](Component& c) { c.OnTriggerStay(*b); });
+                    if (!_events[i].alive) continue;
+                    SendEach(*b, i, [a](Component& c) { c.OnTriggerStay(*a); });
+                }
+            } else if (pass == PairState::Enter) {
+                Contact c = _contacts[static_cast<size_t>(_events[i].contact)];
+                Collision toA{b, b->_attached, c.point, c.normal, c.velocityB - c.velocityA};
+                SendEach(*a, i, [&toA](Component& k) { k.OnCollisionEnter(toA); });
+                if (!_events[i].alive) continue;
+                Collision toB{a, a->_attached, c.point, -c.normal, c.velocityA - c.velocityB};
+                SendEach(*b, i, [&toB](Component& k) { k.OnCollisionEnter(toB); });
+            }
+        }
+    }
+    _delivering = false;
+    std::erase_if(_events, [](const PairRecord& r) { return !r.alive || r.state == PairState::Exit; });
+    _pairs.swap(_events);
+    _events.clear();
+}
+
+}  // namespace horde

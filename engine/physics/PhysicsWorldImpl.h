@@ -1,0 +1,273 @@
+#pragma once
+
+// The physics world's side of Bullet, shared by its source files (never included outside engine/physics):
+// - PhysicsWorld.cpp: set-up, the layer rules, registering colliders and bodies, the step in order;
+// - PhysicsSync.cpp: shapes and poses pushed to Bullet, only for what moved;
+// - PhysicsMotion.cpp: moving the bodies (sweeps) and pushing them out of what they sink into;
+// - PhysicsContacts.cpp: the touching pairs of a step, their diff with the last step and the messages;
+// - PhysicsQueries.cpp: rays and overlap tests.
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace horde::physics_detail {
+
+inline constexpr float kMaxRayDistance = 100000.0f;  // what an infinite ray becomes, world units
+inline constexpr float kMinExtent = 1e-4f;           // smallest shape size handed to Bullet, world units
+inline constexpr float kSweepBackOff = 1e-3f;  // gap left between a swept dynamic body and what stopped it, m
+// Bullet's pools for pair algorithms and contact manifolds; beyond them it falls back to the heap, so they
+// are sized for a few thousand touching pairs.
+inline constexpr int kBulletPoolSize = 8192;
+
+inline btVector3 ToBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool Finite(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+inline bool LayerInMask(int layer, int mask) {
+    return ((static_cast<uint32_t>(mask) >> layer) & 1u) != 0;
+}
+
+inline constexpr size_t kShapeStorageSize =
+    std::max({sizeof(btSphereShape), sizeof(btBoxShape), sizeof(btCapsuleShape), sizeof(btCapsuleShapeX),
+              sizeof(btCapsuleShapeZ)});
+
+// Bullet's side of one collider. A collider keeps its proxy from its first OnEnable to its destruction: while
+// it is disabled (or its object inactive) the proxy is parked, still in Bullet's world but filtered out of
+// pairs and queries, so pooled objects switch on and off without building anything.
+struct Proxy {
+    btCollisionObject object;
+    alignas(16) unsigned char shapeStorage[kShapeStorageSize];
+    btConvexShape* shape = nullptr;  // constructed in shapeStorage
+    Collider* owner = nullptr;       // nullptr while the slot is free
+    uint64_t sequence = 0;           // the collider's creation order, the key of its pairs
+    // Read from the collider at every sync, so the pair tests of a step do not chase pointers.
+    const GameObject* gameObject = nullptr;
+    const Rigidbody* body = nullptr;  // kept by Attach
+    int layer = 0;
+    bool trigger = false;
+    bool parked = false;
+    float boundRadius = 0;  // of a ball around the shape, world units
+    size_t activeSlot = 0;
+    bool inWorld = false;
+    bool synced = false;
+    bool warned = false;
+    uint32_t queryStamp = 0;
+    float sweepThreshold = 0;  // a step longer than this is swept, world units
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Collider::Shape dims;
+
+    ~Proxy() { DestroyShape(); }
+    void DestroyShape() {
+        if (shape) shape->~btConvexShape();
+        shape = nullptr;
+    }
+};
+
+inline Proxy& ProxyOf(const btCollisionObject* object) {
+    return *static_cast<Proxy*>(object->getUserPointer());
+}
+inline Proxy& ProxyOf(const btBroadphaseProxy* proxy) {
+    return ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
+// The outward normal of the proxy's surface at (or very near) a world point. Bullet's convex casts only
+// approximate it on curved surfaces, and our three shapes have closed forms. `fallback` if the point is the
+// centre.
+Vec3 SurfaceNormal(const Proxy& p, const Vec3& point, const Vec3& fallback);
+
+enum class PairKind : uint8_t { None, Trigger, Collision };
+enum class PairState : uint8_t { Enter, Stay, Exit };
+
+// Seen from collider a: the normal points from b towards a.
+struct Contact {
+    Vec3 point{0};
+    Vec3 normal{0};
+    float depth = 0;  // penetration, metres; 0 for a swept first contact
+    Vec3 velocityA{0};
+    Vec3 velocityB{0};
+    bool swept = false;
+};
+
+// One touching pair, a being the older collider. Kept small: thousands are sorted and merged every step.
+struct PairRecord {
+    uint64_t seqA = 0;
+    uint64_t seqB = 0;
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    int32_t contact = -1;  // collision pairs: index in this step's contacts
+    PairKind kind = PairKind::None;
+    PairState state = PairState::Enter;
+    bool alive = true;
+    bool enteredA = false;  // side a got its enter (so it is owed an exit)
+    bool enteredB = false;
+
+    bool operator<(const PairRecord& o) const { return seqA != o.seqA ? seqA < o.seqA : seqB < o.seqB; }
+    bool SameKey(const PairRecord& o) const { return seqA == o.seqA && seqB == o.seqB; }
+    bool Involves(const Collider& c) const { return a == &c || b == &c; }
+};
+
+struct SweepHit {
+    Proxy* other = nullptr;
+    float fraction = 0;
+    Vec3 normal{0};
+    Vec3 point{0};
+};
+
+// Whether two colliders form a pair, and of which kind (the rules in PhysicsWorld.h).
+inline PairKind Relation(const Proxy& a, const Proxy& b, const uint32_t* layerMasks) {
+    if (a.parked || b.parked) return PairKind::None;
+    if (a.gameObject == b.gameObject) return PairKind::None;
+    if (a.body && a.body == b.body) return PairKind::None;
+    if (((layerMasks[a.layer] >> b.layer) & 1u) == 0) return PairKind::None;
+    if (a.trigger || b.trigger) return PairKind::Trigger;
+    if (a.body || b.body) return PairKind::Collision;
+    return PairKind::None;
+}
+
+}  // namespace horde::physics_detail
+
+namespace horde {
+
+struct PhysicsWorld::Impl {
+    using Proxy = physics_detail::Proxy;
+    using PairRecord = physics_detail::PairRecord;
+    using PairKind = physics_detail::PairKind;
+    using PairState = physics_detail::PairState;
+    using Contact = physics_detail::Contact;
+    using SweepHit = physics_detail::SweepHit;
+
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    static btDefaultCollisionConstructionInfo ConstructionInfo() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = physics_detail::kBulletPoolSize;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = physics_detail::kBulletPoolSize;
+        return info;
+    }
+
+    PairKind Relation(const Proxy& a, const Proxy& b) const {
+        return physics_detail::Relation(a, b, _layerMasks);
+    }
+    bool LayersCollide(int a, int b) const { return ((_layerMasks[a] >> b) & 1u) != 0; }
+
+    // PhysicsWorld.cpp
+    void Register(Collider& c);
+    void Park(Collider& c, bool sendExits);
+    void Remove(Collider& c);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    void Attach(Collider& c, Rigidbody* body);
+    void Step(float dt);
+    // Layers as Bullet's filter group and mask, so the broadphase never makes pairs the matrix forbids.
+    void ApplyFilter(Proxy& p);
+    // Adds the broadphase pairs of a proxy that did not move into them (woken, or its layer rules changed):
+    // Bullet looks for new pairs only around objects that move.
+    void FindPairsOf(Proxy& p);
+
+    // PhysicsSync.cpp
+    void BuildShape(Proxy& p, const Collider::Shape& shape);
+    void Sync(Proxy& p);
+    // Pushes the colliders whose transforms moved (or changed what they carry) since the last sync.
+    void SyncMoved();
+    Proxy& ProxyFor(const Collider& c) { return *_proxies[static_cast<size_t>(c._proxy)]; }
+
+    // PhysicsMotion.cpp
+    void Integrate(float dt);
+    float Sweep(Rigidbody& body, const Vec3& p0, const Quat& q0, const Vec3& d, const Quat& q1);
+    void Respond();
+
+    // PhysicsContacts.cpp
+    bool Touch(btBroadphasePair& pair, Contact& contact);
+    void FindContacts();
+    void BuildEvents();
+    void Deliver();
+    struct EndedPair {
+        PairRecord record;
+        ObjectId a;
+        ObjectId b;
+    };
+    // Ids taken while the pair was alive: an earlier exit handler may have destroyed either collider since.
+    void DeliverExit(const EndedPair& ended);
+    // Ends every pair of the collider and sends the exits it owes.
+    void EndPairsOf(Collider& c, bool sendExits);
+    void CompactPairs();
+    PairRecord MakeRecord(Proxy& p0, Proxy& p1, PairKind kind, Contact contact);
+    // Calls `send` on each enabled component of `self`'s object, stopping when the pair of event `event`
+    // ends (a handler switched a collider off): the components after it never hear of the other collider.
+    template <class F>
+    void SendEach(Collider& self, size_t event, F&& send);
+    void SendTriggerEnter(size_t event, bool sideA);
+
+    bool QueryHitsTriggers(QueryTriggerInteraction triggers) const {
+        return triggers == QueryTriggerInteraction::UseGlobal ? _owner._queriesHitTriggers
+                                                              : triggers == QueryTriggerInteraction::Collide;
+    }
+
+    PhysicsWorld& _owner;
+    World& _scene;
+    // Declaration order is destruction order reversed: the collision world goes first, while the objects it
+    // still refers to, the broadphase and the dispatcher exist.
+    btDefaultCollisionConfiguration _configuration;
+    btCollisionDispatcher _dispatcher;
+    btDbvtBroadphase _broadphase;
+    std::vector<std::unique_ptr<Proxy>> _proxies;
+    btCollisionWorld _world;
+
+    std::vector<int32_t> _freeProxies;
+    std::vector<int32_t> _active;     // slots of colliders taking part (not parked)
+    std::vector<Rigidbody*> _bodies;  // enabled bodies in creation order
+    uint32_t _layerMasks[32];
+    uint32_t _queryStamp = 0;
+    std::vector<ObjectId> _moved;  // scratch of SyncMoved
+    std::vector<const btDbvtNode*> _treeStack;
+
+    // Touching pairs after the last delivered step, sorted by key. Pairs ended between steps are marked dead
+    // and dropped at the next step.
+    std::vector<PairRecord> _pairs;
+    // This step's messages while they are delivered (the touching set of record during delivery).
+    std::vector<PairRecord> _events;
+    bool _delivering = false;
+    // The trigger enter being delivered, one component at a time: if the pair ends meanwhile, its exit goes
+    // only to the components that got the enter.
+    struct Entering {
+        bool active = false;
+        size_t event = 0;
+        bool sideA = true;
+        std::vector<ObjectId> receivers;
+    } _entering;
+    std::vector<EndedPair> _ended;   // a stack: nested ends push above and pop back to their start
+    std::vector<PairRecord> _found;  // touching this step, sorted by key
+    std::vector<PairRecord> _swept;  // first contacts found by sweeps this step
+    std::vector<Contact> _contacts;  // of this step's collision pairs, seen from their collider a
+    std::vector<SweepHit> _sweepHits;
+    std::vector<SweepHit> _bodyHits;
+    std::vector<Proxy*> _bodyHitSelf;
+    btManifoldArray _manifolds;
+    std::vector<Collider*> _colliderScratch;
+    std::vector<RaycastHit> _rayScratch;
+};
+
+}  // namespace horde
