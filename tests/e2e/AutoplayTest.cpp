@@ -99,7 +99,7 @@ TEST_F(AutoplayTest, TheBotWinsTheFirstTwoShippedLevelsAndRepeatsForASeed) {
         EXPECT_TRUE(lines[i].won) << out;
         EXPECT_GT(lines[i].progress, 0.9f) << out;
     }
-    EXPECT_GE(lines[1].money, 0) << out;
+    EXPECT_GT(lines[1].money, 0) << out;  // the people it turned paid
 
     fs::remove(dir / "p.sqlite3");
     std::string again;
