@@ -16,6 +16,7 @@
 #include "app/OutputFiles.h"
 #include "app/ScenarioScript.h"
 #include "app/Snapshot.h"
+#include "app/WindowedPlay.h"
 #include "engine/camera/Camera.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
@@ -228,10 +229,15 @@ bool InstallPrefs(const std::string& path) {
 }  // namespace
 
 int RunGame(RunOptions options) {
+    std::unique_ptr<WindowedPlay> window;
     if (!options.headless) {
-        // No window layer in this build: play headless, as without a display.
-        std::cerr << "horde: no window available; running headless" << std::endl;
-        FallBackToHeadless(options);
+        std::string whyNot;
+        window = WindowedPlay::TryOpen(&whyNot);
+        if (!window) {
+            // No display: play headless, as the bot would.
+            std::cerr << "horde: " << whyNot << "; running headless" << std::endl;
+            FallBackToHeadless(options);
+        }
     }
     // A played game opens web pages in the system's browser; a headless one only logs the address.
     UrlOpener::SetSystemOpenerEnabled(!options.headless);
@@ -243,8 +249,8 @@ int RunGame(RunOptions options) {
             if (auto problem = CheckOutputPath(flag, **path, options.prefsPath)) return Fail(*problem);
     if (options.logPath && !Log::OpenFile(*options.logPath))
         return Fail("horde: --log: cannot write '" + PathForError(*options.logPath) + "'");
-    // Screenshots need the window layer, which this build does not have.
-    if (options.screenshotPath) Log::Warning("--screenshot: no window to capture; no picture is written");
+    if (options.screenshotPath && !window)
+        Log::Warning("--screenshot: no window to capture; no picture is written");
 
     std::optional<std::vector<ScriptCommand>> commands;
     if (options.scriptPath) {
@@ -272,6 +278,11 @@ int RunGame(RunOptions options) {
     content.ApplyBuildSettings();
     if (SceneManager::sceneCountInBuildSettings() == 0)
         return Fail(PathForError(options.contentDir) + ": build.json lists no scene");
+    if (window) {
+        std::string error;
+        if (!window->Start(engine, content, options.contentDir, &error))
+            return Fail("horde: renderer: " + error);
+    }
 
     // The haptics layer logs every pulse it plays; the snapshot reports how many.
     int hapticsPlayed = 0;
@@ -303,7 +314,7 @@ int RunGame(RunOptions options) {
     engine.world().RequestLoad(0);
     engine.world().ProcessSceneLoads();
 
-    const double dt = Engine::kHeadlessDeltaTime;
+    const double headlessDt = Engine::kHeadlessDeltaTime;
     std::optional<AutoPlayer> bot;
     if (options.autoplay) bot.emplace();
     BotSight sight;
@@ -317,33 +328,37 @@ int RunGame(RunOptions options) {
                                  : 0.0;
     bool fingerDown = false;
     int status = 0;
+    // A script or the bot owns the touch screen; the window then leaves the player's pointer out.
+    const bool driven = script.has_value() || bot.has_value();
     StopSignals stopSignals;
-    while (!engine.quitRequested() && !stopSignals.received()) {
-        if (options.frames && Time::frameCount() >= *options.frames) break;
-        if (options.seconds && Time::time() + 1e-9 >= *options.seconds) break;
-        if (options.autoplay && options.levels && watcher.results() >= *options.levels) break;
+    // One frame per call, so that the platform drives the loop (a desktop loop here, a browser's animation
+    // frame later); false when the run is over.
+    auto frame = [&]() -> bool {
+        if (engine.quitRequested() || stopSignals.received()) return false;
+        if (options.frames && Time::frameCount() >= *options.frames) return false;
+        if (options.seconds && Time::time() + 1e-9 >= *options.seconds) return false;
+        if (options.autoplay && options.levels && watcher.results() >= *options.levels) return false;
         if (botBudget > 0 && Time::time() >= botBudget) {
             Log::Warning("autoplay: stopped after {} s of game time with {} level results", botBudget,
                          watcher.results());
-            break;
+            return false;
         }
+        if (window && !window->BeginFrame(touches, driven)) return false;
+        const double dt = window ? window->FrameSeconds(driven) : headlessDt;
         std::optional<TouchSample> sample;
-        bool driven = false;
         if (script) {
-            if (script->Finished() && !script->Error() && !options.frames && !options.seconds) break;
+            if (script->Finished() && !script->Error() && !options.frames && !options.seconds) return false;
             sample = script->Step(dt, resolver, scriptSnapshot);
             if (script->Error()) {
                 status = Fail(*script->Error());
-                break;
+                return false;
             }
             if (scriptSnapshotFailed) {
                 status = kBadInput;
-                break;
+                return false;
             }
-            driven = true;
         } else if (bot) {
             sample = bot->Step(ResolveForBot, FindMerge, steer);
-            driven = true;
         }
         if (driven) {
             if (sample && !fingerDown) {
@@ -357,9 +372,14 @@ int RunGame(RunOptions options) {
         }
         engine.Step(dt);
         watcher.Poll();
+        if (window) window->EndFrame(driven);
+        return true;
+    };
+    while (frame()) {
     }
 
     const int stoppedBy = stopSignals.received();
+    if (window && options.screenshotPath) window->WriteScreenshot(*options.screenshotPath);
     if (options.snapshotPath && !WriteSnapshotFile("--snapshot", *options.snapshotPath, hapticsPlayed) &&
         status == 0)
         status = kBadInput;

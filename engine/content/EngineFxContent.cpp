@@ -11,9 +11,9 @@ namespace horde {
 namespace {
 
 void DescribeMeshRenderer(Fields<MeshRenderer>& f) {
-    f.Property("meshKind", [](MeshRenderer& r, const std::string& kind) {
-         r.SetMeshKind(kind);
-     }).Property("baseColor", [](MeshRenderer& r, const Color& c) { r.SetBaseColor(c); });
+    f.Property("meshKind", [](MeshRenderer& r, const std::string& kind) { r.SetMeshKind(kind); })
+        .Property("baseColor", [](MeshRenderer& r, const Color& c) { r.SetBaseColor(c); })
+        .Property("detailColor", [](MeshRenderer& r, const Color& c) { r.SetDetailColor(c); });
 }
 
 // The main and emission modules' settings, flat: "duration", "rateOverTime", ...
@@ -29,6 +29,15 @@ void DescribeParticles(Fields<ParticleSystem>& f) {
         .Property(
             "startSize", [](P& p, float v) { p.main().startSize = v; }, positive)
         .Property("startColor", [](P& p, const Color& c) { p.main().startColor = c; })
+        .Property("endColor", [](P& p, const Color& c) { p.main().endColor = c; })
+        .Property(
+            "endSize", [](P& p, float v) { p.main().endSize = v; }, positive)
+        .Property("gravityModifier", [](P& p, float v) { p.main().gravityModifier = v; })
+        .Property("shape", [](P& p, ParticleSystem::Shape s) { p.shape().shape = s; })
+        .Property(
+            "shapeAngle", [](P& p, float v) { p.shape().angle = v; }, positive)
+        .Property(
+            "shapeRadius", [](P& p, float v) { p.shape().radius = v; }, positive)
         .Property(
             "maxParticles", [](P& p, int n) { p.main().maxParticles = n; }, positive)
         .Property("playOnAwake", [](P& p, bool v) { p.main().playOnAwake = v; })

@@ -104,6 +104,18 @@ void ParticleSystem::Age() {
     }
 }
 
+int ParticleSystem::ParticleSlot(int index) const {
+    return static_cast<int>((_head + static_cast<size_t>(index)) % std::max<size_t>(_births.size(), 1));
+}
+
+double ParticleSystem::ParticleBirth(int index) const {
+    return _births.empty() ? _clock : _births[static_cast<size_t>(ParticleSlot(index))];
+}
+
+float ParticleSystem::ParticleAge(int index) const {
+    return static_cast<float>(_clock - ParticleBirth(index));
+}
+
 void ParticleSystem::Update() {
     const double dt = static_cast<double>(Time::deltaTime()) * _main.simulationSpeed;
     if (!(dt > 0)) return;

@@ -30,6 +30,19 @@ public:
         int maxParticles = 1000;
         bool playOnAwake = false;
         float simulationSpeed = 1;
+        // For the renderer: the colour a particle fades to by the end of its life (clear: the start colour
+        // fading out), its size then as a multiple of the start size, and how much gravity pulls it.
+        Color endColor = Color::Clear();
+        float endSize = 1;
+        float gravityModifier = 0;
+    };
+    // Where particles fly (for the renderer): every way (Sphere), the upper half (Hemisphere) or within
+    // `angle` degrees of the object's up (Cone); they start up to `radius` world units out.
+    enum class Shape { Sphere, Hemisphere, Cone };
+    struct ShapeModule {
+        Shape shape = Shape::Cone;
+        float angle = 25;
+        float radius = 0;
     };
     struct EmissionModule {
         bool enabled = true;
@@ -48,6 +61,8 @@ public:
 
     MainModule& main() { return _main; }
     const MainModule& main() const { return _main; }
+    ShapeModule& shape() { return _shape; }
+    const ShapeModule& shape() const { return _shape; }
     EmissionModule& emission() { return _emission; }
     const EmissionModule& emission() const { return _emission; }
 
@@ -70,6 +85,13 @@ public:
     float time() const { return static_cast<float>(_cycleTime); }
     const Calls& calls() const { return _calls; }
 
+    // For the renderer, the index-th living particle (0 the oldest, index < particleCount()): seconds since
+    // it was born, its birth on the system's clock, and the buffer slot it keeps for its whole life (with the
+    // birth, what tells particles apart).
+    float ParticleAge(int index) const;
+    double ParticleBirth(int index) const;
+    int ParticleSlot(int index) const;
+
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
@@ -82,6 +104,7 @@ private:
     void Age();
 
     MainModule _main;
+    ShapeModule _shape;
     EmissionModule _emission;
     Calls _calls;
     bool _playing = false;

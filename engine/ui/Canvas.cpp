@@ -1,6 +1,8 @@
 #include "engine/ui/Canvas.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/camera/Camera.h"
 #include "engine/camera/Screen.h"
@@ -68,6 +70,18 @@ Canvas* Canvas::rootCanvas() const {
     return RootOf(gameObject());
 }
 
+namespace {
+
+void CollectPlaced(const GameObject& object, std::vector<std::pair<RectTransform*, Vec2>>& out) {
+    for (const auto& child : object.children()) {
+        if (auto* rect = child->GetComponent<RectTransform>())
+            out.emplace_back(rect, rect->anchoredPosition());
+        CollectPlaced(*child, out);
+    }
+}
+
+}  // namespace
+
 void Canvas::Layout() {
     if (_renderMode != RenderMode::ScreenSpaceOverlay || !isRootCanvas()) return;
     const float scale = scaleFactor();
@@ -77,9 +91,19 @@ void Canvas::Layout() {
     t.SetRotation(math::Identity());
     t.SetLocalScale(Vec3(scale));
     RectTransform& r = RectTransform::Ensure(gameObject());
+    const Vec2 size = screen / scale;
+    if (r.anchorMin() == Vec2(0) && r.anchorMax() == Vec2(0) && r.pivot() == Vec2(0.5f) &&
+        r.sizeDelta() == size)
+        return;
+    // Elements placed before the canvas had this size (content sets every field before anything wakes) keep
+    // their offsets from their anchors, not their local positions: saved top down before the resize, set
+    // again top down after it, so each parent is in place before its children.
+    std::vector<std::pair<RectTransform*, Vec2>> placed;
+    CollectPlaced(gameObject(), placed);
     r.SetAnchors(Vec2(0), Vec2(0));
     r.SetPivot(Vec2(0.5f));
-    r.SetSizeDelta(screen / scale);
+    r.SetSizeDelta(size);
+    for (auto& [element, anchored] : placed) element->SetAnchoredPosition(anchored);
 }
 
 void Canvas::Awake() {

@@ -75,7 +75,10 @@ protected:
               "settings/Infested_Strong.json", "settings/Infested_Super.json",
               "templates/infested/Infested_Base.json", "templates/infested/Infested_Weak.json",
               "templates/infested/Infested_Average.json", "templates/infested/Infested_Strong.json",
-              "templates/infested/Infested_Super.json"}) {
+              "templates/infested/Infested_Super.json",
+
+              // the road and the finish line of the levels
+              "templates/decor/RoadMarkings.json", "templates/decor/FinishLine.json"}) {
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }

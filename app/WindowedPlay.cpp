@@ -1,0 +1,149 @@
+#include "app/WindowedPlay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/camera/Screen.h"
+#include "engine/content/ContentDatabase.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/TouchScreen.h"
+#include "game/flow/LevelManagerBase.h"
+#include "game/flow/LevelManagerController.h"
+#include "game/flow/PrefabsContainer.h"
+#include "game/flow/Statistics.h"
+#include "game/ui/DevPanelSettings.h"
+#include "render/DevPanel.h"
+#include "render/GameRenderer.h"
+#include "render/RenderPhase.h"
+#include "render/Screenshot.h"
+#include "render/Window.h"
+
+namespace horde {
+
+struct WindowedPlay::Impl {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GameRenderer> renderer;
+    std::unique_ptr<DevPanel> panel;
+    Ref<LevelManagerController> controller;
+    Scene* searched = nullptr;
+    int logListener = -1;
+    double lastFrameSeconds = 0;
+    std::chrono::steady_clock::time_point frameStart;
+
+    LevelManagerBase* Manager() {
+        if (!controller && searched != SceneManager::GetActiveScene()) {
+            searched = SceneManager::GetActiveScene();
+            controller = FindObjectOfType<LevelManagerController>();
+        }
+        return controller ? controller->Current() : nullptr;
+    }
+};
+
+WindowedPlay::WindowedPlay() : _impl(std::make_unique<Impl>()) {}
+
+WindowedPlay::~WindowedPlay() {
+    if (_impl->logListener >= 0) Log::RemoveListener(_impl->logListener);
+    // The panel and the renderer need the window's context to let go of their objects.
+    _impl->panel.reset();
+    _impl->renderer.reset();
+    _impl->window.reset();
+}
+
+std::unique_ptr<WindowedPlay> WindowedPlay::TryOpen(std::string* whyNot) {
+    auto play = std::unique_ptr<WindowedPlay>(new WindowedPlay());
+    play->_impl->window = Window::TryOpen(Window::Options{}, whyNot);
+    if (!play->_impl->window) return nullptr;
+    return play;
+}
+
+bool WindowedPlay::Start(Engine& engine, const ContentDatabase& content, const std::string& contentDir,
+                         std::string* error) {
+    Impl& d = *_impl;
+    d.renderer = GameRenderer::Create(contentDir, error);
+    if (!d.renderer) return false;
+    GameRenderer* renderer = d.renderer.get();
+    Window* window = d.window.get();
+    engine.Service<RenderPhase>().SetDraw([renderer, window] {
+        const Viewport vp = window->viewport();
+        renderer->Render(vp.width, vp.height);
+    });
+    // A played haptic shakes the view a little, as the phone would buzz.
+    d.logListener = Log::AddListener([renderer](LogLevel, std::string_view line) {
+        if (!line.starts_with("Haptic: ")) return;
+        const bool heavy =
+            line.find("Heavy") != std::string_view::npos || line.find("Failure") != std::string_view::npos;
+        renderer->Shake(heavy ? 1.0f : 0.35f);
+    });
+
+    const auto settings = content.Record<DevPanelSettings>("DevPanel");
+    if (settings && settings->DevPanel) {
+        DevPanel::Actions actions;
+        actions.currentLevel = [] { return Statistics::CurrentLevelIndex(); };
+        actions.pickLevel = [this](int index) {
+            Statistics::SetCurrentLevelIndex(index);
+            if (LevelManagerBase* manager = _impl->Manager()) manager->LoadLevel();
+        };
+        actions.setWindowsHidden = [renderer](bool hidden) { renderer->SetInterfaceHidden(hidden); };
+        actions.openMediationDebugger = [] { Log::Info("ShowMediationDebugger"); };
+        // The level list of the shipped managers has the same length for both; names are shown numbers.
+        if (const auto levels = content.Record<PrefabsContainer>("PrefabsContainer"))
+            for (size_t i = 0; i < levels->Levels().size(); ++i)
+                actions.levelNames.push_back("Level " + std::to_string(i + 1) + " (" +
+                                             (levels->Levels()[i] ? levels->Levels()[i]->name() : "?") + ")");
+        d.panel = std::make_unique<DevPanel>(*d.window, std::move(actions));
+    }
+    d.frameStart = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool WindowedPlay::BeginFrame(TouchScreen& touches, bool driven) {
+    Impl& d = *_impl;
+    d.frameStart = std::chrono::steady_clock::now();
+    if (!d.window->PumpEvents(touches, !driven)) return false;
+    if (d.panel)
+        for (int i = d.window->TakeDevPanelToggles(); i > 0; --i) d.panel->Toggle();
+    return true;
+}
+
+double WindowedPlay::FrameSeconds(bool driven) {
+    const double wall = _impl->window->TakeFrameSeconds(1.0);
+    _impl->lastFrameSeconds = wall;
+    if (driven) return Engine::kHeadlessDeltaTime;
+    return std::clamp(wall, 1.0 / 1000.0, 1.0 / 20.0);
+}
+
+void WindowedPlay::EndFrame(bool driven) {
+    Impl& d = *_impl;
+    const IVec2 size = d.window->drawableSize();
+    d.renderer->Present(size.x, size.y, d.window->viewport());
+    if (d.panel) d.panel->Draw(d.lastFrameSeconds);
+    d.window->Present();
+    // Without a display that paces us, wait out the rest of the frame the game asked for; a driven run goes
+    // as fast as it can.
+    if (!driven && !d.window->syncsToDisplay()) {
+        const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - d.frameStart;
+        const double wait = 1.0 / fps - elapsed.count();
+        if (wait > 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+}
+
+bool WindowedPlay::WriteScreenshot(const std::string& path) {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    if (!_impl->renderer || !_impl->renderer->ReadPixels(pixels, width, height)) {
+        Log::Warning("--screenshot: no frame was drawn; no picture is written");
+        return false;
+    }
+    if (!WritePng(path, pixels, width, height)) {
+        Log::Warning("--screenshot: cannot write '{}'", path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace horde

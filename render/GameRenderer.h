@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/Letterbox.h"
+
+namespace horde {
+
+// Draws the running engine's scene: lit low-poly meshes of the MeshRenderers with blob shadows, outlines,
+// hit flashes, particles and trails, then the world and screen canvases. It only reads the scene. The picture
+// is drawn at the size asked for into its own target (multisampled, then resolved), which is copied into the
+// window's viewport and kept for screenshots. Needs a current OpenGL 3.3 context; everything it draws with is
+// allocated on the first frames and reused after.
+class GameRenderer {
+public:
+    // `contentDir` may hold fonts/ with the text face; otherwise the system's DejaVu Sans Bold is used.
+    static std::unique_ptr<GameRenderer> Create(const std::string& contentDir, std::string* error);
+    ~GameRenderer();
+    GameRenderer(const GameRenderer&) = delete;
+    GameRenderer& operator=(const GameRenderer&) = delete;
+
+    // Draws the current scene into the target, `width` x `height` pixels (the design aspect).
+    void Render(int width, int height);
+    // Copies the last picture into the window's framebuffer (drawable `windowWidth` x `windowHeight`),
+    // letterboxed into `viewport`.
+    void Present(int windowWidth, int windowHeight, const Viewport& viewport);
+
+    // The last picture as rows of RGBA bytes, top row first; false before the first Render.
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+
+    // Leaves the screen canvases out (the developer panel's hide-all-windows switch).
+    void SetInterfaceHidden(bool hidden);
+
+    // A short shake of the view (a played haptic); `strength` 0..1.
+    void Shake(float strength);
+
+    struct Stats {
+        int drawCalls = 0;
+        int meshInstances = 0;
+        int uiQuads = 0;
+        int particles = 0;
+    };
+    const Stats& lastFrameStats() const { return _stats; }
+
+    struct Impl;
+
+private:
+    GameRenderer();
+    std::unique_ptr<Impl> _impl;
+    Stats _stats;
+};
+
+}  // namespace horde
