@@ -94,7 +94,7 @@ bool WriteFileReplacing(const std::string& path, const std::string& text, std::s
     int fd = -1;
     fs::path temporary;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        // Appended piece by piece: GCC 12 at -O3 warns (-Werror=restrict) on a chain of string + string here.
+        // Appended piece by piece: GCC 12 at -O3 misreads the chained operator+ as an overlapping copy.
         std::string name = ".";
         name += target.filename().string();
         name += ".tmp-";

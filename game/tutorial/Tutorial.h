@@ -11,24 +11,38 @@
 
 namespace horde {
 
-// The guided first level. Once the player has started a level with it, it is done for good: "TutorialState"
-// is saved and later levels skip it. While it is not done the merge board charges the tutorial price and
-// puts bought infested into cell 2.
+class BushesToHide;
+class InfestedLocator;
+class MergeManager;
+
+// The guided first level: buy, drag the bought infested onto the one in cell 0, buy again, start, then
+// attack the humans ahead and reach the first bushes. Each step runs once, from its own event, and
+// unsubscribes itself. Once the player has started the level the tutorial is done for good ("TutorialState"
+// is saved) and does nothing in later levels. While it is not done the merge board charges the tutorial price
+// and puts bought infested into cell 2.
+//
+// The sequence assumes the first-play board: one Weak in cell 0 and cell 2 empty. A squad restored from an
+// interrupted tutorial that differs from it (after a merge, say, an Average in cell 0 that a bought Weak
+// cannot merge with) would leave the player waiting at the drag step for ever, so the merge lessons are
+// skipped and the tutorial goes on as after the second purchase: every cell, the buy button's usual rule and
+// the start button, with the start hand shown.
 class Tutorial : public Component {
     HORDE_COMPONENT(Tutorial)
 public:
     static constexpr const char* kSaveKey = "TutorialState";
+    static constexpr float kSensorRadius = 1.5f;  // world units, of the three designated humans' sensors
+    static constexpr int kFirstGrant = 100;       // money topped up to at set-up
+    static constexpr int kSecondGrant = 150;      // money topped up to after the merge
+    static constexpr int kBoughtCell = 2;         // where the tutorial's purchases land
+    static constexpr int kMergeCell = 0;          // where the starting infested stands
 
-    static void Describe(Fields<Tutorial>& f) {
-        f.Field("_buyHand", &Tutorial::_buyHand)
-            .Field("_startHand", &Tutorial::_startHand)
-            .Field("_infestedHand", &Tutorial::_infestedHand)
-            .Field("_mergeArrow", &Tutorial::_mergeArrow)
-            .Field("_arrowAttack1", &Tutorial::_arrowAttack1)
-            .Field("_arrowAttack2", &Tutorial::_arrowAttack2)
-            .Field("_arrowAttack3", &Tutorial::_arrowAttack3)
-            .Field("_arrowField", &Tutorial::_arrowField);
-    }
+    static void Describe(Fields<Tutorial>& f);
+
+    // After the merge board's, so that the start button the board makes usable in its first update is
+    // switched off again by step 0.
+    int ExecutionOrder() const override { return 100; }
+
+    void Start() override;
 
     // Read by the merge board for the price and where a bought infested lands; false until saved.
     BoolDataValueSavable IsDone{kSaveKey};
@@ -36,15 +50,56 @@ public:
     // The saved flag, for callers without a tutorial in the scene (later levels, snapshots).
     static bool IsDoneSaved();
 
+    // Tops the money up to at least `amount` (saved); never takes any away.
+    static void AddMoney(int amount);
+
+    // The steps, each subscribed to one event.
+    void ShowArrowOnInfested();
+    void ShowMergeArrow();
+    void ShowBuyInfestedHand();
+    void PressBuyAgain();
+    void StartLevel();
+    void HideWorldArrows();
+    void HideBushesArrow();
+
+    // The last step that ran (0 for the set-up, -1 before it), for snapshots and tests.
+    int StepReached() const { return _stepReached; }
+
+    struct Parts {
+        Hand* buyHand = nullptr;
+        Hand* startHand = nullptr;
+        InfestedHand* infestedHand = nullptr;
+        Arrow* mergeArrow = nullptr;
+        MergeManager* mergeManager = nullptr;
+        WorldArrow* arrowAttack[3] = {nullptr, nullptr, nullptr};
+        WorldArrow* arrowField = nullptr;
+        InfestedLocator* infestedLocator[3] = {nullptr, nullptr, nullptr};
+        BushesToHide* bushes = nullptr;
+    };
+    // Code-built scenes set the references here; content sets them through Describe.
+    void SetParts(const Parts& parts);
+
 private:
+    void SetUp();
+    // True when the board holds what the sequence needs: a Weak in cell 0 and cell 2 free.
+    bool BoardIsAtFirstPlay() const;
+    void SkipMergeLessons();
+    void Reached(int step) { _stepReached = step > _stepReached ? step : _stepReached; }
+
     Ref<Hand> _buyHand;
     Ref<Hand> _startHand;
     Ref<InfestedHand> _infestedHand;
     Ref<Arrow> _mergeArrow;
+    Ref<MergeManager> _mergeManager;
     Ref<WorldArrow> _arrowAttack1;
     Ref<WorldArrow> _arrowAttack2;
     Ref<WorldArrow> _arrowAttack3;
     Ref<WorldArrow> _arrowField;
+    Ref<InfestedLocator> _infestedLocator1;
+    Ref<InfestedLocator> _infestedLocator2;
+    Ref<InfestedLocator> _infestedLocator3;
+    Ref<BushesToHide> _bushes;
+    int _stepReached = -1;
 };
 
 }  // namespace horde

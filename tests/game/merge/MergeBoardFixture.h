@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,7 @@ protected:
         board->OnDropInfested.Subscribe([this] { ++merges; });
         board->OnBuyInfestedButtonPressed.Subscribe([this] { ++purchases; });
         board->OnStartLevelPressed.Subscribe([this] { ++starts; });
+        if (beforeFirstFrame) beforeFirstFrame();
         engine->world().EndBatch();
         Frames(2);  // the board's first update, and a physics step so the sensors meet their cells
     }
@@ -191,6 +193,8 @@ protected:
     MergeManager* board = nullptr;
     TouchInputView* pad = nullptr;
     int pickUps = 0, merges = 0, purchases = 0, starts = 0;
+    // Runs once the board exists and before anything wakes (a test wires its own parts to the board here).
+    std::function<void()> beforeFirstFrame;
 };
 
 }  // namespace horde::testing

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/ContentTypes.h"
+#include "app/Snapshot.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -89,6 +92,16 @@ protected:
         const std::vector<Enemy*> humans = FindObjectsOfType<Enemy>();
         EXPECT_EQ(humans.size(), 3u);
         std::vector<Ref<Enemy>> refs(humans.begin(), humans.end());
+        // The snapshot lists the level's own humans.
+        const nlohmann::json snapshot = nlohmann::json::parse(BuildSnapshot(0));
+        std::vector<std::string> kinds;
+        for (const auto& human : snapshot["humans"]) kinds.push_back(human["kind"]);
+        EXPECT_EQ(kinds, (std::vector<std::string>{"civilian", "civilian", "police"}));
+        if (!snapshot["humans"].empty()) {
+            EXPECT_EQ(snapshot["humans"][2]["hp"], 3);
+            EXPECT_EQ(snapshot["humans"][2]["state"], "StayIdle");
+            EXPECT_EQ(snapshot["humans"][0]["name"], "Civilian_Left");
+        }
         std::vector<bool> civilian;
         for (Enemy* human : humans) civilian.push_back(dynamic_cast<Civilian*>(human) != nullptr);
         Ref<EnemyGun> gun = FindObjectOfType<EnemyGun>();
