@@ -12,13 +12,29 @@ const char* const kPopUpButtons[] = {"policy_accept", "rate_close", "continue", 
 const char* const kMergePhaseButton = "buy";
 const char* const kOnwardButtons[] = {"start", "tap_to_play"};
 constexpr float kCentreX = 540, kCentreY = 960;
-// A steer is held this long before the bot looks at the buttons again (frames of 1/60 s).
-constexpr int kSteerFrames = 60;
 
 std::optional<ScriptPlayer::Point> FindButton(const ScriptPlayer::Resolver& find, const char* name) {
     return find(ScriptTarget{ScriptTarget::Kind::Button, name, 0});
 }
 }  // namespace
+
+bool AutoPlayer::SeesButton(const ScriptPlayer::Resolver& find) const {
+    for (const char* name : kPopUpButtons)
+        if (FindButton(find, name)) return true;
+    if (FindButton(find, kMergePhaseButton)) return true;
+    for (const char* name : kOnwardButtons)
+        if (FindButton(find, name)) return true;
+    return false;
+}
+
+TouchSample AutoPlayer::SteerSample(const Steerer& steer) {
+    if (steer && (_steerFrames - 1) % kSteerLookFrames == 0) {
+        const auto direction = steer();
+        _steerDirection = direction ? *direction : std::array<float, 2>{0, 1};
+    }
+    return TouchSample{true, kCentreX + kSteerReach * _steerDirection[0],
+                       kCentreY + kSteerReach * _steerDirection[1]};
+}
 
 std::optional<TouchSample> AutoPlayer::StartDrag(const ScriptPlayer::Resolver& find,
                                                  const MergeFinder& merge) {
@@ -36,7 +52,8 @@ std::optional<TouchSample> AutoPlayer::StartDrag(const ScriptPlayer::Resolver& f
     return TouchSample{true, _dragFrom[0], _dragFrom[1]};
 }
 
-std::optional<TouchSample> AutoPlayer::Step(const ScriptPlayer::Resolver& find, const MergeFinder& merge) {
+std::optional<TouchSample> AutoPlayer::Step(const ScriptPlayer::Resolver& find, const MergeFinder& merge,
+                                            const Steerer& steer) {
     switch (_phase) {
         case Phase::TapDown:
             _phase = Phase::TapUp;
@@ -53,7 +70,8 @@ std::optional<TouchSample> AutoPlayer::Step(const ScriptPlayer::Resolver& find, 
             _steerFrames = 0;
             return TouchSample{true, kCentreX, kCentreY};
         case Phase::Steering:
-            if (++_steerFrames < kSteerFrames) return TouchSample{true, kCentreX, kCentreY + 150};
+            // The finger stays down while the run goes on; it lifts only for a button that wants a tap.
+            if (++_steerFrames % kButtonLookFrames != 0 || !SeesButton(find)) return SteerSample(steer);
             _phase = Phase::Idle;
             return std::nullopt;
         case Phase::Dragging:

@@ -4,6 +4,7 @@
 
 #include "game/flow/Loader.h"
 #include "game/flow/PrefabsContainer.h"
+#include "game/flow/ScenesContainer.h"
 
 namespace horde {
 
@@ -25,6 +26,17 @@ std::optional<ContentError> CheckGameContent(const ContentDatabase& content, con
             buildFile, "/scenes",
             "expected the game scene at build index " + std::to_string(Loader::kGameSceneBuildIndex) +
                 " (after the loader scene), got a list of " + std::to_string(content.buildScenes().size())};
+
+    // Level scenes follow the game scene in the build list: a list that lost the game scene would start a
+    // level scene in its place, so a level scene at the game scene's index is refused too.
+    const std::string& gamePath = content.buildScenes()[Loader::kGameSceneBuildIndex].path;
+    for (const auto& [name, container] : content.Records<ScenesContainer>())
+        for (const std::string& level : container->_allScenes)
+            if (level == gamePath)
+                return ContentError{buildFile, "/scenes/" + std::to_string(Loader::kGameSceneBuildIndex),
+                                    "expected the game scene at build index " +
+                                        std::to_string(Loader::kGameSceneBuildIndex) +
+                                        " (after the loader scene), got the level scene \"" + level + "\""};
 
     for (const auto& [name, container] : content.Records<PrefabsContainer>()) {
         const std::vector<std::shared_ptr<Prefab>>& levels = container->Levels();

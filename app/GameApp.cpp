@@ -10,6 +10,7 @@
 
 #include "app/ArgumentText.h"
 #include "app/AutoPlayer.h"
+#include "app/BotSight.h"
 #include "app/ContentChecks.h"
 #include "app/ContentTypes.h"
 #include "app/OutputFiles.h"
@@ -30,11 +31,13 @@
 #include "engine/ui/Button.h"
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LevelManagerController.h"
+#include "game/flow/Statistics.h"
 #include "game/horde/Infested.h"
 #include "game/merge/MergeCell.h"
 #include "game/merge/MergeManager.h"
 #include "game/services/PublisherSdk.h"
 #include "game/ui/MyButton.h"
+#include "game/ui/ResourceHandler.h"
 
 namespace horde {
 
@@ -94,7 +97,9 @@ std::string StoreHolder(const std::string& prefsPath) {
     return ParseWhole<long>(pid) ? pid : std::string();
 }
 
-// Counts level results and prints them when asked; subscribes once the game scene's manager exists.
+// Counts level results and prints them when asked, one line each: the level's index in the list, the number
+// the game window showed for it, won or lost, the progress and the money in the bank at that moment.
+// Subscribes once the game scene's manager exists.
 class ResultWatcher {
 public:
     explicit ResultWatcher(bool print) : _print(print) {}
@@ -111,20 +116,31 @@ public:
         _manager = controller->Current();
         _won = _manager->OnLevelCompleted.Subscribe([this](float p, int k) { Report(true, p, k); });
         _lost = _manager->OnLevelNotPassed.Subscribe([this](float p, int k) { Report(false, p, k); });
+        _loaded = _manager->OnLevelLoaded.Subscribe([this] { Remember(); });
+        // The first level may have loaded in the frame that made the manager.
+        Remember();
     }
     int results() const { return _results; }
 
 private:
-    void Report(bool won, float progress, int kills) {
+    // A won level moves the saved index and number on before its result is raised, so both are taken when
+    // the level starts.
+    void Remember() {
+        if (LevelManagerBase* m = _manager.Get()) _index = m->CurrentLevelIndex();
+        _number = Statistics::PlayerLevel();
+    }
+    void Report(bool won, float progress, int /*kills*/) {
         ++_results;
         if (_print)
-            std::cout << "level result " << _results << ": " << (won ? "won" : "lost") << " progress "
-                      << progress << " kills " << kills << std::endl;
+            std::cout << "level " << _results << ": index " << _index << " LEVEL " << _number << " "
+                      << (won ? "won" : "lost") << " progress " << progress << " money "
+                      << ResourceHandler::GetResourceCount(Enums::ResourceType::Money) << std::endl;
     }
     void Detach() {
         if (LevelManagerBase* m = _manager.Get()) {
             m->OnLevelCompleted.Unsubscribe(_won);
             m->OnLevelNotPassed.Unsubscribe(_lost);
+            m->OnLevelLoaded.Unsubscribe(_loaded);
         }
     }
 
@@ -132,7 +148,10 @@ private:
     Ref<LevelManagerBase> _manager;
     Scene* _searched = nullptr;
     Event<float, int>::Id _won = 0, _lost = 0;
+    Event<>::Id _loaded = 0;
     int _results = 0;
+    int _index = 0;
+    int _number = 0;
 };
 
 // Where merge cell `index` of the current board shows on screen; nullopt when there is no such cell, it is
@@ -288,7 +307,8 @@ int RunGame(RunOptions options) {
     };
 
     TouchScreen& touches = engine.Service<TouchScreen>();
-    ResultWatcher watcher(options.printProgress);
+    // The bot told how many levels to play reports each of them.
+    ResultWatcher watcher(options.printProgress || (options.autoplay && options.levels));
 
     // The first scene is there before the first frame, as on a device.
     engine.world().RequestLoad(0);
@@ -297,6 +317,11 @@ int RunGame(RunOptions options) {
     const double headlessDt = Engine::kHeadlessDeltaTime;
     std::optional<AutoPlayer> bot;
     if (options.autoplay) bot.emplace();
+    BotSight sight;
+    const AutoPlayer::Steerer steer = [&sight]() -> std::optional<std::array<float, 2>> {
+        if (auto d = sight.SteerDirection()) return std::array{d->x, d->y};
+        return std::nullopt;
+    };
     // A bot that cannot finish (a level it cannot win) must not run for ever when no time limit was given.
     const double botBudget = options.autoplay && !options.seconds && !options.frames
                                  ? 300.0 * static_cast<double>(options.levels.value_or(1))
@@ -333,7 +358,7 @@ int RunGame(RunOptions options) {
                 return false;
             }
         } else if (bot) {
-            sample = bot->Step(ResolveForBot, FindMerge);
+            sample = bot->Step(ResolveForBot, FindMerge, steer);
         }
         if (driven) {
             if (sample && !fingerDown) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <string>
 
@@ -50,6 +51,37 @@ TEST(AutoPlayerTest, WithoutButtonsItKeepsSteeringStraightAhead) {
             EXPECT_GE(s->y, 960.0f);
         }
     EXPECT_GT(down, 580);  // only the short lifts between two steers
+}
+
+TEST(AutoPlayerTest, HoldsTheJoystickTheWayItsSightSaysAndLooksAgainAtItsPeriod) {
+    AutoPlayer bot;
+    auto none = Screen({});
+    int looks = 0;
+    std::array<float, 2> wanted{1, 0};
+    AutoPlayer::Steerer steer = [&]() -> std::optional<std::array<float, 2>> {
+        ++looks;
+        return wanted;
+    };
+    auto press = bot.Step(none, {}, steer);
+    ASSERT_TRUE(press);
+    EXPECT_EQ(press->x, 540.0f);  // the joystick is pressed where it starts
+    auto held = bot.Step(none, {}, steer);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->x, 540.0f + AutoPlayer::kSteerReach);
+    EXPECT_EQ(held->y, 960.0f);
+    wanted = {0, -1};
+    for (int i = 1; i < AutoPlayer::kSteerLookFrames; ++i) {
+        auto s = bot.Step(none, {}, steer);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->x, 540.0f + AutoPlayer::kSteerReach) << "between looks the finger stays";
+    }
+    auto turned = bot.Step(none, {}, steer);
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned->x, 540.0f);
+    EXPECT_EQ(turned->y, 960.0f - AutoPlayer::kSteerReach);
+    EXPECT_EQ(looks, 2);
+    // No buttons on screen: the finger never lifts during the run.
+    for (int i = 0; i < 300; ++i) EXPECT_TRUE(bot.Step(none, {}, steer));
 }
 
 // Merge cells at x = 100 * index, y = 500.

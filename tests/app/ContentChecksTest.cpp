@@ -55,12 +55,29 @@ TEST_F(ContentChecksTest, ALevelTemplateWithoutItsLevelComponentIsRefused) {
 TEST_F(ContentChecksTest, ABuildListWithoutTheGameSceneIsRefused) {
     std::ifstream in(dir / "build.json");
     std::string build((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    build.replace(build.find(", \"scenes/game.json\""), 20, "");
+    const size_t from = build.find("\"scenes\": ["), to = build.find(']', from);
+    ASSERT_NE(to, std::string::npos);
+    build.replace(from, to + 1 - from, R"("scenes": ["scenes/loader.json"])");
     Write("build.json", build);
     EXPECT_EQ(Check(),
               (dir / "build.json").string() +
                   ": /scenes: expected the game scene at build index 1 (after the loader scene), got a "
                   "list of 1");
+}
+
+// The shipped list goes on with the level scenes: without the game scene the first level would take its
+// place.
+TEST_F(ContentChecksTest, ALevelSceneInTheGameScenesPlaceIsRefused) {
+    std::ifstream in(dir / "build.json");
+    std::string build((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string game = ", \"scenes/game.json\"";
+    ASSERT_NE(build.find(game), std::string::npos);
+    build.replace(build.find(game), game.size(), "");
+    Write("build.json", build);
+    EXPECT_EQ(Check(),
+              (dir / "build.json").string() +
+                  ": /scenes/1: expected the game scene at build index 1 (after the loader scene), got "
+                  "the level scene \"scenes/levels/Level_1.json\"");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace horde::testing {
 
@@ -27,9 +28,16 @@ inline std::string MakeWinnableContent(const std::filesystem::path& from, const 
     fs::copy(from, to, fs::copy_options::recursive, ec);
     if (ec) return "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
     int levels = 0;
-    for (const auto& entry : fs::directory_iterator(to / "levels")) {
-        nlohmann::json level = nlohmann::json::parse(read(entry.path()), nullptr, false);
-        if (level.is_discarded()) return entry.path().string() + ": not JSON";
+    // Most levels are copies of a shared base that holds the unit: the base is rearranged with them.
+    std::vector<fs::path> files;
+    const fs::path base = to / "templates" / "levels" / "Level_Base.json";
+    if (fs::exists(base)) files.push_back(base);
+    for (const auto& entry : fs::directory_iterator(to / "levels")) files.push_back(entry.path());
+    for (const fs::path& file : files) {
+        const bool isBase = file == base;
+        nlohmann::json level = nlohmann::json::parse(read(file), nullptr, false);
+        if (level.is_discarded()) return file.string() + ": not JSON";
+        const bool copyOfBase = level.value("template", "") == "Level_Base";
         bool unit = false, end = false;
         for (nlohmann::json& child : level["children"]) {
             if (child.value("name", "") == "LevelEnd") {
@@ -45,10 +53,10 @@ inline std::string MakeWinnableContent(const std::filesystem::path& from, const 
                 unit = true;
             }
         }
-        if (!unit || !end)
-            return entry.path().string() + ": no Unit with a Rigidbody or no LevelEnd to rearrange";
-        std::ofstream(entry.path()) << level.dump();
-        ++levels;
+        if (isBase ? !unit : (!unit && !copyOfBase) || !end)
+            return file.string() + ": no Unit with a Rigidbody or no LevelEnd to rearrange";
+        std::ofstream(file) << level.dump();
+        if (!isBase) ++levels;
     }
     if (levels == 0) return (to / "levels").string() + ": no level";
     const fs::path scene = to / "scenes" / "game.json";

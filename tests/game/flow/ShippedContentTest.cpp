@@ -82,6 +82,16 @@ protected:
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }
+        // The later levels, their set pieces and people, and the scene-based manager's list and scenes.
+        for (const char* folder : {"levels", "templates/levels", "templates/opposition", "scenes/levels"}) {
+            fs::create_directories(dir / folder);
+            fs::copy(source / folder, dir / folder,
+                     fs::copy_options::recursive | fs::copy_options::skip_existing);
+        }
+        for (const auto& entry : fs::directory_iterator(source / "settings"))
+            if (const std::string name = entry.path().filename().string();
+                name.starts_with("Bullet") || name == "ScenesContainer.json")
+                fs::copy_file(entry.path(), dir / "settings" / name);
     }
     ~ShippedContentTest() override { fs::remove_all(dir); }
 
@@ -96,7 +106,7 @@ TEST_F(ShippedContentTest, TheGameStartsInTheLoaderAndPlaysTheShippedLevelsInOrd
     ASSERT_FALSE(error) << error->Line();
     auto container = database.Record<PrefabsContainer>("PrefabsContainer");
     ASSERT_TRUE(container);
-    ASSERT_EQ(container->Levels().size(), 3u);
+    ASSERT_EQ(container->Levels().size(), 8u);
     EXPECT_EQ(container->Levels()[0]->name(), "Level_1");
 
     database.ApplyBuildSettings();
@@ -110,7 +120,8 @@ TEST_F(ShippedContentTest, TheGameStartsInTheLoaderAndPlaysTheShippedLevelsInOrd
     EXPECT_TRUE(ui->GameWindow()->IsShown());
     EXPECT_EQ(ui->GameWindow()->LevelText(), "LEVEL 1");
 
-    for (const char* expected : {"Level_1", "Level_2", "Level_3", "Level_1"}) {
+    for (const char* expected : {"Level_1", "Level_2", "Level_3", "Level_4", "Level_5", "Level_6", "Level_7",
+                                 "Level_8", "Level_1"}) {
         SCOPED_TRACE(expected);
         Level* level = FindObjectOfType<Level>();
         ASSERT_NE(level, nullptr);
@@ -125,7 +136,7 @@ TEST_F(ShippedContentTest, TheGameStartsInTheLoaderAndPlaysTheShippedLevelsInOrd
         ui->VictoryWindow()->ContinueButton()->ClickButton();
         Seconds(0.3);
     }
-    EXPECT_EQ(Statistics::PlayerLevel(), 5);
+    EXPECT_EQ(Statistics::PlayerLevel(), 10);
     EXPECT_TRUE(Statistics::AllLevelsCompleted());
 }
 

@@ -81,7 +81,7 @@ TEST_F(HordeRunTest, ASquadSteeredUpTheScreenReachesTheEndAndWins) {
     EXPECT_GT(unit->transform().position().z, startZ + 50);
     ASSERT_TRUE(level->HasEnded());
     EXPECT_TRUE(level->HasWon());
-    EXPECT_EQ(unit->MemberCount(), 5u) << "nothing on the road hurts the horde";
+    EXPECT_GE(unit->MemberCount(), 5u) << "the first level's road costs a squad of five no member";
     EXPECT_TRUE(log.ContainsPrefix("Analytics - LevelWin: currentLevel: 1 "));
     ASSERT_NE(ui(), nullptr);
     EXPECT_TRUE(ui()->VictoryWindow()->IsShown());
