@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -115,7 +116,7 @@ void BM_PhysicsStepGridWithProjectiles(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepGridWithProjectiles)->Unit(benchmark::kMicrosecond);
 
-// A ray through the grid (each query first pushes the 1,000 transforms to the world).
+// A ray into the grid: ten balls lie along it, the nearest is kept.
 void BM_PhysicsRaycastThroughGrid(benchmark::State& state) {
     TriggerGrid grid;
     grid.Step();
@@ -127,6 +128,28 @@ void BM_PhysicsRaycastThroughGrid(benchmark::State& state) {
     Report(state, AllAllocations() - before, grid.world());
 }
 BENCHMARK(BM_PhysicsRaycastThroughGrid)->Unit(benchmark::kMicrosecond);
+
+// A short ray down onto one of N static balls spread 3 m apart on the ground: what one mover's ground probe
+// costs with N colliders in the world. Nothing moves, so the query is Bullet's ray test alone.
+void BM_PhysicsShortRaycast(benchmark::State& state) {
+    Engine engine;
+    const int count = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    for (int i = 0; i < count; ++i) {
+        GameObject* o = GameObject::Create("ball");
+        o->transform().SetPosition(
+            Vec3(static_cast<float>(i % side) * 3.0f, 0, static_cast<float>(i / side) * 3.0f));
+        o->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    }
+    engine.Step(engine.clock().fixedDeltaTime);
+    PhysicsWorld& world = engine.Service<PhysicsWorld>();
+    RaycastHit hit;
+    Ray ray{Vec3(0, 2, 0), Vec3(0, -1, 0)};
+    uint64_t before = AllAllocations();
+    for (auto _ : state) benchmark::DoNotOptimize(Physics::Raycast(ray, hit, 3.0f));
+    Report(state, AllAllocations() - before, world);
+}
+BENCHMARK(BM_PhysicsShortRaycast)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace horde

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/camera/Screen.h"
 #include "engine/input/TouchScreen.h"
@@ -22,6 +23,11 @@ std::unique_ptr<Window> Window::TryOpen(const Options& options, std::string* why
         if (whyNot) *whyNot = why;
         return nullptr;
     };
+    // Without a display server SDL would still start, drawing nowhere (its offscreen driver): that is no
+    // window for a player. A driver named in SDL_VIDEODRIVER is taken as asked.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return fail("no display (DISPLAY is not set)");
     // Mouse events must not be made up from touches and the reverse: both arrive, and the game takes one.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -32,6 +38,9 @@ std::unique_ptr<Window> Window::TryOpen(const Options& options, std::string* why
     }
     ++gWindows;
     auto window = std::unique_ptr<Window>(new Window());
+    const std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!driver && (current == "offscreen" || current == "dummy"))
+        return fail("no display (only SDL's " + current + " video driver started)");
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -29,6 +29,7 @@ public:
     // The pose given to the camera last frame; meaningless before any virtual camera was live.
     const CameraPose& output() const { return _output; }
 
+    SystemPhase Phase() const override { return SystemPhase::Camera; }
     void OnAfterLateUpdate() override;
 
     // Virtual cameras register themselves while enabled.

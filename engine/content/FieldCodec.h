@@ -18,10 +18,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Transform.h"
 
-#if __has_include("engine/tween/AnimationCurve.h")
 #include "engine/tween/AnimationCurve.h"
-#define HORDE_CONTENT_HAS_ANIMATION_CURVE 1
-#endif
 
 namespace horde {
 
@@ -100,7 +97,6 @@ struct FieldCodec<LayerMask> : PlainFieldCodec<LayerMask> {
     }
 };
 
-#ifdef HORDE_CONTENT_HAS_ANIMATION_CURVE
 // A list of keys, each [time, value] (flat tangents) or [time, value, inTangent, outTangent].
 template <>
 struct FieldCodec<AnimationCurve> : PlainFieldCodec<AnimationCurve> {
@@ -128,7 +124,6 @@ struct FieldCodec<AnimationCurve> : PlainFieldCodec<AnimationCurve> {
         return true;
     }
 };
-#endif
 
 template <class E>
 requires std::is_enum_v<E>

@@ -29,7 +29,12 @@ public:
         h.owner = object;
         h.key = KeyOf(method);
         h.hasKey = true;
-        if constexpr (std::is_base_of_v<Object, T>) h.objectId = static_cast<Object*>(object)->Id();
+        if constexpr (std::is_base_of_v<Object, T>) {
+            h.objectId = static_cast<Object*>(object)->Id();
+        } else if constexpr (std::is_polymorphic_v<T>) {
+            // Reached through an interface (a component subscribed as IListener*): still an engine object.
+            if (auto* engineObject = dynamic_cast<Object*>(object)) h.objectId = engineObject->Id();
+        }
         h.call = [object, method](Args... args) { (object->*method)(args...); };
         return Add(std::move(h));
     }
@@ -70,8 +75,11 @@ public:
     bool HasSubscribers() const { return _live > 0; }
     size_t SubscriberCount() const { return _live; }
     void Clear() {
+        // Marked first and compacted once: compacting inside the loop would move handlers under it.
+        ++_raising;
         for (Handler& h : _handlers) Remove(h);
         for (Handler& h : _added) Remove(h);
+        if (--_raising == 0) Compact();
     }
 
 private:

@@ -44,7 +44,9 @@ private:
 };
 
 // A reference to an object that reads as empty once the object is destroyed. Copy it freely; it never
-// dangles.
+// dangles. A pool does not destroy what it takes back: a Ref to a pooled object keeps reading it when the
+// pool hands it out again, now in its new use. Holders that must not follow it there clear their Ref when
+// the object goes back to the pool (its OnDisable is the place to tell them).
 template <class T>
 class Ref {
 public:
@@ -62,7 +64,8 @@ public:
     }
     T& operator*() const { return *operator->(); }
     explicit operator bool() const { return Get() != nullptr; }
-    bool operator==(const Ref& other) const { return _id == other._id; }
+    // Compares what the references read: a reference to a destroyed object equals an empty one.
+    bool operator==(const Ref& other) const { return Get() == other.Get(); }
     bool operator==(const T* other) const { return Get() == other; }
     ObjectId Id() const { return _id; }
     void Reset() { *this = Ref(); }

@@ -40,7 +40,8 @@ void CreateNodes(const Prefab::Node& node, Transform* parent, std::vector<GameOb
 }
 }  // namespace
 
-std::vector<GameObject*> Prefab::Build(const std::vector<const Node*>& roots, Transform* parent) {
+std::vector<GameObject*> Prefab::Build(const std::vector<const Node*>& roots, Transform* parent,
+                                       const Pose* rootPose) {
     World& world = Engine::Current().world();
     world.BeginBatch();
     PrefabInstance instance;
@@ -51,6 +52,11 @@ std::vector<GameObject*> Prefab::Build(const std::vector<const Node*>& roots, Tr
         size_t first = instance._objects.size();
         CreateNodes(*root, parent, instance._objects, instance._components, nodes);
         created.back() = instance._objects[first];
+    }
+    if (rootPose && !created.empty()) {
+        Transform& t = created.front()->transform();
+        t.SetPosition(rootPose->position);
+        t.SetRotation(rootPose->rotation);
     }
     for (size_t n = 0; n < nodes.size(); ++n) {
         const auto& specs = nodes[n]->components;
@@ -71,24 +77,28 @@ std::vector<GameObject*> Prefab::InstantiateRoots(const std::vector<Node>& roots
     return Build(pointers, nullptr);
 }
 
-GameObject* Prefab::Instantiate(Transform* parent) const {
-    if (!_builder) return Build({&_root}, parent).front();
+GameObject* Prefab::InstantiateAt(Transform* parent, const Pose* pose) const {
+    if (!_builder) return Build({&_root}, parent, pose).front();
     World& world = Engine::Current().world();
     world.BeginBatch();
     GameObject* root = GameObject::Create(_root.name, parent);
+    if (pose) {
+        root->transform().SetPosition(pose->position);
+        root->transform().SetRotation(pose->rotation);
+    }
     _builder(*root);
     world.EndBatch();
     return root;
 }
 
+GameObject* Prefab::Instantiate(Transform* parent) const {
+    return InstantiateAt(parent, nullptr);
+}
+
 GameObject* Prefab::Instantiate(Transform* parent, const Vec3& worldPosition,
                                 const Quat& worldRotation) const {
-    GameObject* root = Instantiate(parent);
-    if (root) {
-        root->transform().SetPosition(worldPosition);
-        root->transform().SetRotation(worldRotation);
-    }
-    return root;
+    Pose pose{worldPosition, worldRotation};
+    return InstantiateAt(parent, &pose);
 }
 
 }  // namespace horde

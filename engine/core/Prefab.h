@@ -46,6 +46,7 @@ public:
 
     // The copy keeps the template's name. Placed at the parent's origin with the template's local pose.
     GameObject* Instantiate(Transform* parent = nullptr) const;
+    // The root is placed at the world pose before anything of the copy wakes, so Awake and OnEnable read it.
     GameObject* Instantiate(Transform* parent, const Vec3& worldPosition, const Quat& worldRotation) const;
 
     // Pre-order index of every node (root 0), the numbering PrefabInstance uses.
@@ -56,8 +57,15 @@ public:
     static std::vector<GameObject*> InstantiateRoots(const std::vector<Node>& roots);
 
 private:
-    // Creates, configures, then wakes the trees of `roots` under `parent` as one copy.
-    static std::vector<GameObject*> Build(const std::vector<const Node*>& roots, Transform* parent);
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+    };
+    // Creates, configures, then wakes the trees of `roots` under `parent` as one copy; `rootPose` (world)
+    // places the first root before it wakes.
+    static std::vector<GameObject*> Build(const std::vector<const Node*>& roots, Transform* parent,
+                                          const Pose* rootPose = nullptr);
+    GameObject* InstantiateAt(Transform* parent, const Pose* pose) const;
 
     Node _root;
     std::function<void(GameObject&)> _builder;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -23,8 +24,15 @@ struct RoutineHandle {
 };
 
 namespace detail {
+// Coroutine frames come from free lists kept per size class, so a pooled object that starts the same
+// routine each time it is taken allocates nothing once warm. Frames above the largest class use the heap.
+void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
+
 struct PromiseBase {
     uint32_t slot = 0;  // scheduler slot of this coroutine; set when it is adopted
+    static void* operator new(std::size_t size) { return AllocateFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { FreeFrame(frame, size); }
 };
 }  // namespace detail
 

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cassert>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -201,6 +208,9 @@ void Scheduler::AddInvoke(ObjectId owner, std::function<void()> call, double at)
 
 void Scheduler::CancelInvokes(ObjectId owner) {
     std::erase_if(_invokes, [owner](const Invocation& inv) { return inv.owner == owner; });
+    // Those due this frame and not called yet are cancelled too (a call may cancel another component's).
+    for (Invocation& inv : _dueInvokes)
+        if (inv.owner == owner) inv.owner = ObjectId{};
 }
 
 bool Scheduler::HasInvokes(ObjectId owner) const {
@@ -217,8 +227,8 @@ void Scheduler::RunInvokes(double now) {
     std::move(_invokes.begin(), _invokes.begin() + static_cast<std::ptrdiff_t>(due),
               std::back_inserter(_dueInvokes));
     _invokes.erase(_invokes.begin(), _invokes.begin() + static_cast<std::ptrdiff_t>(due));
-    for (Invocation& inv : _dueInvokes)
-        if (Object::IsAlive(inv.owner)) inv.call();
+    for (size_t i = 0; i < _dueInvokes.size(); ++i)
+        if (Object::IsAlive(_dueInvokes[i].owner)) _dueInvokes[i].call();
     _dueInvokes.clear();
 }
 
@@ -233,6 +243,46 @@ void Scheduler::StopAll() {
     _endOfFrame.clear();
     _invokes.clear();
 }
+
+// --- coroutine frames
+
+namespace detail {
+namespace {
+constexpr std::size_t kFrameClass = 64;    // bytes per size class
+constexpr std::size_t kFrameClasses = 32;  // frames up to 2 KiB are pooled
+// Process-wide like the heap it stands in for; the engine runs on one thread. Never destroyed, so the pooled
+// frames stay reachable to the leak checker at exit.
+std::vector<void*>& FreeFrames(std::size_t sizeClass) {
+    static auto* lists = new std::vector<void*>[kFrameClasses];
+    return lists[sizeClass];
+}
+std::size_t ClassOf(std::size_t size) {
+    return (size + kFrameClass - 1) / kFrameClass - 1;
+}
+}  // namespace
+
+void* AllocateFrame(std::size_t size) {
+    std::size_t sizeClass = ClassOf(size);
+    if (size == 0 || sizeClass >= kFrameClasses) return ::operator new(size);
+    std::vector<void*>& list = FreeFrames(sizeClass);
+    if (list.empty()) return ::operator new((sizeClass + 1) * kFrameClass);
+    void* frame = list.back();
+    list.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(frame, (sizeClass + 1) * kFrameClass);
+    return frame;
+}
+
+void FreeFrame(void* frame, std::size_t size) noexcept {
+    std::size_t sizeClass = ClassOf(size);
+    if (size == 0 || sizeClass >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    // Poisoned while pooled, so the address sanitizer still reports a frame used after it ended.
+    ASAN_POISON_MEMORY_REGION(frame, (sizeClass + 1) * kFrameClass);
+    FreeFrames(sizeClass).push_back(frame);
+}
+}  // namespace detail
 
 // --- coroutine glue
 // -------------------------------------------------------------------------------------------

@@ -12,7 +12,7 @@ Transform* Transform::parent() const {
 
 void Transform::MarkDirtyBelow() {
     _dirty = true;
-    if (_watchers > 0 && !_queued) Queue();
+    if (_watchToken >= 0 && !_queued) Queue();
     for (const auto& child : gameObject().children()) child->transform().MarkDirty();
 }
 
@@ -27,8 +27,12 @@ void Transform::Queue() {
 }
 
 void Transform::Recompute() const {
-    Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                 glm::scale(Mat4(1.0f), _localScale);
+    // Translation * rotation * scale, composed in place.
+    Mat4 local = glm::mat4_cast(_localRotation);
+    local[0] *= _localScale.x;
+    local[1] *= _localScale.y;
+    local[2] *= _localScale.z;
+    local[3] = Vec4(_localPosition, 1.0f);
     if (const Transform* p = parent()) {
         p->UpdateWorld();
         _world = p->_world * local;

@@ -83,18 +83,17 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling() { SetSiblingIndex(std::numeric_limits<int>::max()); }
 
-    // For an engine service that mirrors world poses (the physics world): while watched at least once, every
-    // change of this transform's world pose (its own move, a parent's, a new parent) and every NoteChanged
-    // puts it on the world's list of moved transforms, once until the service takes the list. The service
-    // reads the pose when it takes it, and when it starts watching.
-    void Watch() { ++_watchers; }
-    void Unwatch() {
-        if (_watchers > 0) --_watchers;
-    }
-    bool watched() const { return _watchers > 0; }
+    // For the engine service that mirrors world poses (the physics world): while it holds a token here (its
+    // own index of what it keeps for this transform, >= 0), every change of this transform's world pose (its
+    // own move, a parent's, a new parent) and every NoteChanged puts it on the world's list of moved
+    // transforms, once until the service takes the list. The service reads the pose when it takes it, and
+    // when it starts watching.
+    int32_t watchToken() const { return _watchToken; }
+    void SetWatchToken(int32_t token) { _watchToken = token; }
+    bool watched() const { return _watchToken >= 0; }
     // Something a watcher mirrors changed without a move (the object's layer, a collider's size).
     void NoteChanged() {
-        if (_watchers > 0 && !_queued) Queue();
+        if (_watchToken >= 0 && !_queued) Queue();
     }
     // Called by the service as it takes the list.
     void ClearNoted() { _queued = false; }
@@ -123,7 +122,7 @@ private:
     mutable Vec3 _lossyScale{1};
     mutable bool _dirty = true;
     bool _queued = false;
-    uint16_t _watchers = 0;
+    int32_t _watchToken = -1;
 };
 
 }  // namespace horde

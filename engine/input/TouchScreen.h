@@ -37,6 +37,7 @@ public:
     void MouseUp(Vec2 position);
     Vec2 mousePosition() const { return _mousePosition; }
 
+    SystemPhase Phase() const override { return SystemPhase::Input; }
     void OnInput() override;
 
 private:

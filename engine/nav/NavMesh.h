@@ -60,6 +60,7 @@ public:
 
     size_t agentCount() const;
 
+    SystemPhase Phase() const override { return SystemPhase::Navigation; }
     void OnTween(float deltaTime) override;
 
 private:

@@ -73,6 +73,24 @@ bool PhysicsWorld::Impl::Touch(btBroadphasePair& pair, Contact& contact) {
     return touching;
 }
 
+namespace {
+// Two balls meet when their centres are no farther apart than the sum of their radii; tested on our own
+// poses, as Bullet would, because its narrow phase per pair was most of a crowd's step. The contact is seen
+// from p0 (the normal points from p1 towards it), the point halfway between the two surfaces.
+bool TouchBalls(const Proxy& p0, const Proxy& p1, Contact& contact) {
+    const float r0 = std::max(p0.dims.extents.x, kMinExtent);
+    const float r1 = std::max(p1.dims.extents.x, kMinExtent);
+    const Vec3 d = p0.position - p1.position;
+    const float distance = glm::length(d);
+    if (distance - (r0 + r1) > 0) return false;
+    const Vec3 n = distance > 1e-6f ? d / distance : Vec3(1, 0, 0);
+    contact.normal = n;
+    contact.depth = (r0 + r1) - distance;
+    contact.point = 0.5f * ((p0.position - n * r0) + (p1.position + n * r1));
+    return true;
+}
+}  // namespace
+
 void PhysicsWorld::Impl::FindContacts() {
     _found.clear();
     btBroadphasePairArray& pairs = _world.getPairCache()->getOverlappingPairArray();
@@ -87,7 +105,9 @@ void PhysicsWorld::Impl::FindContacts() {
         float reach = p0.boundRadius + p1.boundRadius;
         if (glm::dot(p0.position - p1.position, p0.position - p1.position) > reach * reach) continue;
         Contact contact;
-        if (!Touch(pair, contact)) continue;
+        const bool balls =
+            p0.dims.kind == Collider::Shape::Kind::Sphere && p1.dims.kind == Collider::Shape::Kind::Sphere;
+        if (!(balls ? TouchBalls(p0, p1, contact) : Touch(pair, contact))) continue;
         const Rigidbody* b0 = p0.owner->_attached;
         const Rigidbody* b1 = p1.owner->_attached;
         contact.velocityA = b0 ? b0->_velocity : Vec3(0);

@@ -129,10 +129,10 @@ void PhysicsWorld::Impl::SyncMoved() {
         auto* t = static_cast<Transform*>(Object::Resolve(id));
         if (!t) continue;  // destroyed since it moved
         t->ClearNoted();
-        if (!t->watched()) continue;
-        for (const auto& component : t->gameObject().components()) {
-            auto* c = dynamic_cast<Collider*>(component.get());
-            if (c && c->_active) Sync(ProxyFor(*c));
+        for (int32_t slot = t->watchToken(); slot >= 0;) {
+            Proxy& p = *_proxies[static_cast<size_t>(slot)];
+            Sync(p);
+            slot = p.nextOnTransform;
         }
     }
     _moved.clear();

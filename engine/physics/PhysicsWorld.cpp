@@ -178,7 +178,9 @@ void PhysicsWorld::Impl::Register(Collider& c) {
     p.activeSlot = _active.size();
     _active.push_back(c._proxy);
     Attach(c, c.FindEnabledBody());
-    c.transform().Watch();
+    Transform& t = c.transform();
+    p.nextOnTransform = t.watchToken();
+    t.SetWatchToken(c._proxy);
     Sync(p);
     if (fresh) {
         _world.addCollisionObject(&p.object, static_cast<int>(1u << p.layer),
@@ -200,7 +202,20 @@ void PhysicsWorld::Impl::Park(Collider& c, bool sendExits) {
     _proxies[static_cast<size_t>(last)]->activeSlot = p.activeSlot;
     _active.pop_back();
     Attach(c, nullptr);
-    c.transform().Unwatch();
+    Transform& t = c.transform();
+    if (t.watchToken() == c._proxy) {
+        t.SetWatchToken(p.nextOnTransform);
+    } else {
+        for (int32_t s = t.watchToken(); s >= 0;) {
+            Proxy& before = *_proxies[static_cast<size_t>(s)];
+            if (before.nextOnTransform == c._proxy) {
+                before.nextOnTransform = p.nextOnTransform;
+                break;
+            }
+            s = before.nextOnTransform;
+        }
+    }
+    p.nextOnTransform = -1;
     ApplyFilter(p);
     if (btBroadphaseProxy* handle = p.object.getBroadphaseHandle())
         _broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(handle, &_dispatcher);

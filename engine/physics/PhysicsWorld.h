@@ -41,6 +41,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+    SystemPhase Phase() const override { return SystemPhase::Physics; }
     void OnFixedStep(float fixedDeltaTime) override;
 
     // See Physics for the meaning of these.

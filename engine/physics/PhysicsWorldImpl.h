@@ -69,6 +69,7 @@ struct Proxy {
     bool parked = false;
     float boundRadius = 0;  // of a ball around the shape, world units
     size_t activeSlot = 0;
+    int32_t nextOnTransform = -1;  // the next active proxy following the same transform (its watch token)
     bool inWorld = false;
     bool synced = false;
     bool warned = false;

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 
@@ -12,10 +13,19 @@ std::unique_ptr<PrefsStore>& Installed() {
     static std::unique_ptr<PrefsStore> store;
     return store;
 }
+void Uninstall() {
+    Installed().reset();
+}
 }  // namespace
+
+HORDE_PROCESS_STATE_RESET(Uninstall);
 
 void PlayerPrefs::Use(std::unique_ptr<PrefsStore> store) {
     Installed() = std::move(store);
+}
+
+std::unique_ptr<PrefsStore> PlayerPrefs::Release() {
+    return std::move(Installed());
 }
 
 PrefsStore& PlayerPrefs::Store() {

@@ -12,8 +12,13 @@ namespace horde {
 class PlayerPrefs {
 public:
     // Installs the store (the app: SqlitePrefsStore::Open; tests: a MemoryPrefsStore) and drops the previous
-    // one as it is, without flushing it. nullptr uninstalls.
+    // one as it is, without flushing it. nullptr uninstalls. Like all process-wide state the store is dropped
+    // when an engine is created and when it goes, so install it after creating the engine and Save before
+    // the engine is destroyed.
     static void Use(std::unique_ptr<PrefsStore> store);
+    // Uninstalls the store and hands it back (nullptr if none), unflushed: to carry one store over to the
+    // next engine, as a new run of the game over the same file would.
+    static std::unique_ptr<PrefsStore> Release();
     // Asserts that a store is installed; in release it falls back to an in-memory store that is never saved.
     static PrefsStore& Store();
 

@@ -27,6 +27,7 @@ public:
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
+    SystemPhase Phase() const override { return SystemPhase::Tween; }
     void OnTween(float deltaTime) override;
 
     // The running engine's manager, made on first use.

@@ -51,6 +51,7 @@ public:
     // The finger being followed, or nullptr when none is down.
     const PointerEventData* currentPointer() const { return _pressed ? &_pointer : nullptr; }
 
+    SystemPhase Phase() const override { return SystemPhase::Interface; }
     void OnInput() override;
 
     // Registries kept by the components themselves (OnEnable / OnDisable), so nothing searches the scene.

@@ -189,21 +189,17 @@ void MainController::InterstitialClosed() {
 }
 
 void MainController::StopFireworks() {
-#if HORDE_MAIN_CONTROLLER_HAS_FX
     if (ParticleSystem* fireworks = _fireworksParticleSystem.Get()) {
         fireworks->Stop();
         fireworks->gameObject().SetActive(false);
     }
-#endif
 }
 
 void MainController::PlayFireworks() {
-#if HORDE_MAIN_CONTROLLER_HAS_FX
     if (ParticleSystem* fireworks = _fireworksParticleSystem.Get()) {
         fireworks->gameObject().SetActive(true);
         if (!fireworks->isPlaying()) fireworks->Play();
     }
-#endif
 }
 
 }  // namespace horde

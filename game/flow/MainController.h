@@ -7,12 +7,7 @@
 #include "game/flow/LevelProgress.h"
 #include "game/ui/SceneUI.h"
 
-#if __has_include("engine/fx/ParticleSystem.h")
 #include "engine/fx/ParticleSystem.h"
-#define HORDE_MAIN_CONTROLLER_HAS_FX 1
-#else
-#define HORDE_MAIN_CONTROLLER_HAS_FX 0
-#endif
 
 namespace horde {
 
@@ -28,10 +23,7 @@ public:
     static void Describe(Fields<MainController>& f) {
         f.Field("_sceneUI", &MainController::_sceneUI)
             .Field("_levelManagerController", &MainController::_levelManagerController)
-#if HORDE_MAIN_CONTROLLER_HAS_FX
-            .Field("_fireworksParticleSystem", &MainController::_fireworksParticleSystem)
-#endif
-            ;
+            .Field("_fireworksParticleSystem", &MainController::_fireworksParticleSystem);
     }
 
     // Sets the frame rate (60).
@@ -77,9 +69,7 @@ private:
 
     Ref<SceneUI> _sceneUI;
     Ref<LevelManagerController> _levelManagerController;
-#if HORDE_MAIN_CONTROLLER_HAS_FX
     Ref<ParticleSystem> _fireworksParticleSystem;
-#endif
     // The level whose progress this controller listens to.
     Ref<Level> _listenedLevel;
     Ref<LevelManagerBase> _manager;

@@ -155,19 +155,15 @@ public:
     int _value = 0;
 };
 
-#ifdef HORDE_CONTENT_HAS_ANIMATION_CURVE
 class Curved : public Component {
     HORDE_COMPONENT(Curved)
 public:
     static void Describe(Fields<Curved>& f) { f.Field("_curve", &Curved::_curve); }
     AnimationCurve _curve;
 };
-#endif
 
 inline void RegisterTestContent(ContentRegistry& registry) {
-#ifdef HORDE_CONTENT_HAS_ANIMATION_CURVE
     registry.AddComponent<Curved>();
-#endif
     registry.AddComponent<Walker>();
     registry.AddComponent<FastWalker>();
     registry.AddComponent<Leader>();

@@ -5,41 +5,26 @@
 #include "engine/core/GameObject.h"
 #include "tests/content/ContentFixture.h"
 
-#if __has_include("engine/physics/Physics.h")
+#include "engine/camera/Camera.h"
+#include "engine/camera/FramingTransposer.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/fx/MeshRenderer.h"
+#include "engine/fx/Outline.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/TrailRenderer.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshGround.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#define HORDE_TEST_PHYSICS 1
-#endif
-#if __has_include("engine/camera/VirtualCamera.h")
-#include "engine/camera/Camera.h"
-#include "engine/camera/FramingTransposer.h"
-#include "engine/camera/VirtualCamera.h"
-#define HORDE_TEST_CAMERA 1
-#endif
-#if __has_include("engine/ui/Canvas.h")
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#define HORDE_TEST_UI 1
-#endif
-#if __has_include("engine/fx/ParticleSystem.h")
-#include "engine/fx/MeshRenderer.h"
-#include "engine/fx/Outline.h"
-#include "engine/fx/ParticleSystem.h"
-#include "engine/fx/TrailRenderer.h"
-#define HORDE_TEST_FX 1
-#endif
-#if __has_include("engine/nav/NavMeshAgent.h")
-#include "engine/nav/NavMeshAgent.h"
-#include "engine/nav/NavMeshGround.h"
-#define HORDE_TEST_NAV 1
-#endif
 
 namespace horde {
 namespace {
@@ -61,7 +46,6 @@ protected:
     }
 };
 
-#ifdef HORDE_TEST_PHYSICS
 TEST_F(EngineContentTest, CollidersAndBodiesTakeTheirSizesAndFlags) {
     GameObject* t = One(R"({"components": [
         {"type": "SphereCollider", "isTrigger": true, "radius": 2.5, "center": [0, 1, 0]},
@@ -124,9 +108,7 @@ TEST_F(EngineContentTest, BuildSettingsGivePhysicsItsCollisionMatrix) {
     db.ApplyBuildSettings();
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 8));
 }
-#endif
 
-#ifdef HORDE_TEST_CAMERA
 TEST_F(EngineContentTest, VirtualCameraFollowsANodeOfItsOwnCopy) {
     GameObject* t = One(R"({
         "components": [{"type": "Camera", "isMain": true, "fieldOfView": 40, "nearClipPlane": 0.5,
@@ -151,9 +133,7 @@ TEST_F(EngineContentTest, VirtualCameraFollowsANodeOfItsOwnCopy) {
     EXPECT_EQ(framing->cameraDistance(), 12.0f);
     EXPECT_EQ(framing->damping(), Vec3(0, 0.5f, 1));
 }
-#endif
 
-#ifdef HORDE_TEST_UI
 TEST_F(EngineContentTest, InterfaceElementsTakeTheirLookAndEnumsByName) {
     GameObject* t = One(R"({
         "components": [{"type": "Canvas", "sortingOrder": 3}, {"type": "CanvasGroup", "alpha": 0.5}],
@@ -184,9 +164,7 @@ TEST_F(EngineContentTest, InterfaceElementsTakeTheirLookAndEnumsByName) {
     EXPECT_EQ(text->alignment(), TextAnchor::UpperCenter);
     EXPECT_FALSE(text->raycastTarget());
 }
-#endif
 
-#ifdef HORDE_TEST_NAV
 TEST_F(EngineContentTest, AgentsAndBakeBoxesTakeTheirSettings) {
     GameObject* t = One(R"({"components": [
         {"type": "NavMeshGround", "size": [10, 1, 40]},
@@ -202,9 +180,7 @@ TEST_F(EngineContentTest, AgentsAndBakeBoxesTakeTheirSettings) {
     EXPECT_EQ(ErrorOf(R"({"components": [{"type": "NavMeshAgent", "speed": -1}]})"),
               In("templates/T.json", "/components/0/speed: expected a number >= 0, got -1"));
 }
-#endif
 
-#ifdef HORDE_TEST_FX
 TEST_F(EngineContentTest, EffectsTakeTheirModulesCurvesAndStartSwitchedOffWhenAsked) {
     GameObject* t = One(R"({"components": [
         {"type": "MeshRenderer", "meshKind": "capsule", "baseColor": [0, 1, 0]},
@@ -227,7 +203,6 @@ TEST_F(EngineContentTest, EffectsTakeTheirModulesCurvesAndStartSwitchedOffWhenAs
     EXPECT_FALSE(outline->enabled());
     EXPECT_EQ(outline->outlineWidth(), 3.0f);
 }
-#endif
 
 }  // namespace
 }  // namespace horde

@@ -105,7 +105,6 @@ TEST_F(FieldTypesTest, LayerMasksReadFromLayerNamesNumbersOrTheMaskItself) {
                                      R"(layer name from build.json, got "Nope")"));
 }
 
-#ifdef HORDE_CONTENT_HAS_ANIMATION_CURVE
 TEST_F(FieldTypesTest, CurvesReadFromKeysWithOrWithoutTangents) {
     Write("templates/C.json", R"({"components": [{"type": "Curved", "_curve": [[0, 0], [1, 2, 0.5, -1]]}]})");
     ASSERT_TRUE(LoadOk());
@@ -123,7 +122,6 @@ TEST_F(FieldTypesTest, CurvesReadFromKeysWithOrWithoutTangents) {
                                 "/components/0/_curve/1: expected a key [time, value] or [time, "
                                 "value, inTangent, outTangent], got [1,2,3]"));
 }
-#endif
 
 TEST_F(FieldTypesTest, PropertiesGoThroughTheirSetterOncePerCopy) {
     Write("templates/S.json", R"({"components": [{"type": "Sphere", "radius": 4, "solid": false}]})");

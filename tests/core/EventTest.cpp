@@ -108,5 +108,51 @@ TEST_F(EventLifetimeTest, DestroyedComponentSubscriberIsSkippedNotCalled) {
     EXPECT_EQ(b->calls, 1);
 }
 
+struct IPinged {
+    virtual ~IPinged() = default;
+    virtual void OnPinged() = 0;
+};
+
+class InterfaceSubscriber : public Component, public IPinged {
+    HORDE_COMPONENT(InterfaceSubscriber)
+public:
+    int* calls = nullptr;
+    void OnPinged() override { ++*calls; }
+};
+
+TEST_F(EventLifetimeTest, SubscriberReachedThroughAnInterfaceIsTrackedAsTheComponentItIs) {
+    Event<> e;
+    int calls = 0;
+    auto* a = Make("a")->AddComponent<InterfaceSubscriber>();
+    a->calls = &calls;
+    IPinged* asInterface = a;
+    e.Subscribe(asInterface, &IPinged::OnPinged);
+    e.Raise();
+    EXPECT_EQ(calls, 1);
+    DestroyImmediate(&a->gameObject());
+    e.Raise();  // ASan would flag a call into the freed component
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(e.SubscriberCount(), 1u);  // skipped, not forgotten: Unsubscribe still finds the pair
+}
+
+TEST(EventTest, ClearRemovesEveryHandlerOutsideAndInsideARaise) {
+    for (bool duringRaise : {false, true}) {
+        SCOPED_TRACE(duringRaise ? "during a raise" : "outside a raise");
+        Event<> e;
+        int calls = 0;
+        for (int i = 0; i < 3; ++i) e.Subscribe([&] { ++calls; });
+        if (duringRaise) {
+            e.Subscribe([&] { e.Clear(); });
+            e.Raise();
+            calls = 0;
+        } else {
+            e.Clear();
+        }
+        EXPECT_FALSE(e.HasSubscribers());
+        e.Raise();
+        EXPECT_EQ(calls, 0);
+    }
+}
+
 }  // namespace
 }  // namespace horde

@@ -180,5 +180,77 @@ TEST_F(LifecycleTest, TemplateCopiesWakeInListedOrderAfterReferencesAreSet) {
     EXPECT_EQ(a->name(), "Level");
 }
 
+// Records the world pose its object has when it wakes.
+class PoseAtWake : public Component {
+    HORDE_COMPONENT(PoseAtWake)
+public:
+    Vec3 atAwake{-1}, atEnable{-1};
+    Quat turnAtEnable{0, 0, 0, 0};
+    void Awake() override { atAwake = transform().position(); }
+    void OnEnable() override {
+        atEnable = transform().position();
+        turnAtEnable = transform().rotation();
+    }
+};
+
+TEST_F(LifecycleTest, InstantiateAtAPosePlacesTheRootBeforeAnythingWakes) {
+    Prefab::Node node;
+    node.name = "Node";
+    node.position = Vec3(1, 0, 0);
+    node.components.push_back({"PoseAtWake", CreateComponent<PoseAtWake>, nullptr});
+    Prefab fromNodes(node);
+    auto fromCode = Prefab::FromBuilder("Code", [](GameObject& root) { root.AddComponent<PoseAtWake>(); });
+    GameObject* parent = Make("parent");
+    parent->transform().SetPosition(Vec3(0, 10, 0));
+    const Vec3 where(3, 4, 5);
+    const Quat turn = math::Euler(Vec3(0, 90, 0));
+    for (const Prefab* prefab : {&fromNodes, fromCode.get()}) {
+        SCOPED_TRACE(prefab->name());
+        GameObject* copy = prefab->Instantiate(&parent->transform(), where, turn);
+        auto* probe = copy->GetComponent<PoseAtWake>();
+        EXPECT_NEAR(glm::distance(probe->atAwake, where), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::distance(probe->atEnable, where), 0.0f, 1e-5f);
+        EXPECT_NEAR(std::abs(glm::dot(probe->turnAtEnable, turn)), 1.0f, 1e-5f);
+        EXPECT_EQ(copy->parent(), parent);
+    }
+}
+
+std::vector<std::string> gSystemCalls;
+
+template <SystemPhase P>
+class PhaseSystem : public EngineSystem {
+public:
+    SystemPhase Phase() const override { return P; }
+    void OnInput() override { gSystemCalls.push_back(std::to_string(static_cast<int>(P))); }
+};
+
+// Creates a service of an earlier phase from inside its own hook.
+class LateCreator : public EngineSystem {
+public:
+    SystemPhase Phase() const override { return SystemPhase::Render; }
+    void OnInput() override {
+        gSystemCalls.push_back("creator");
+        Engine::Current().Service<PhaseSystem<SystemPhase::Interface>>();
+    }
+};
+
+TEST_F(LifecycleTest, EngineSystemsRunInPhaseOrderWhateverOrderTheyWereCreatedIn) {
+    gSystemCalls.clear();
+    engine->Service<PhaseSystem<SystemPhase::Render>>();
+    engine->Service<PhaseSystem<SystemPhase::Input>>();
+    engine->Service<PhaseSystem<SystemPhase::Physics>>();
+    Frames(1);
+    EXPECT_EQ(gSystemCalls, (std::vector<std::string>{"100", "300", "800"}));
+
+    gSystemCalls.clear();
+    engine->Service<LateCreator>();
+    Frames(1);
+    // The service made during the hooks joins at its place from the next frame; nobody runs twice.
+    EXPECT_EQ(gSystemCalls, (std::vector<std::string>{"100", "300", "800", "creator"}));
+    gSystemCalls.clear();
+    Frames(1);
+    EXPECT_EQ(gSystemCalls, (std::vector<std::string>{"100", "200", "300", "800", "creator"}));
+}
+
 }  // namespace
 }  // namespace horde

@@ -89,6 +89,20 @@ TEST_F(ObjectTest, DestroyingAComponentLeavesTheObject) {
     EXPECT_NE(o->GetComponent<Transform>(), nullptr);
 }
 
+TEST_F(ObjectTest, RefEqualityAgreesWithWhatTheRefReads) {
+    GameObject* a = Make("a");
+    GameObject* b = Make("b");
+    Ref<GameObject> ra = a, ra2 = a, rb = b, empty;
+    EXPECT_TRUE(ra == ra2);
+    EXPECT_FALSE(ra == rb);
+    EXPECT_FALSE(ra == empty);
+    DestroyImmediate(a);
+    EXPECT_FALSE(ra);
+    EXPECT_TRUE(ra == empty) << "a destroyed reference reads empty, so it equals an empty one";
+    EXPECT_TRUE(ra == nullptr);
+    EXPECT_FALSE(rb == empty);
+}
+
 TEST(RandomTest, SameSeedSameSequenceAndRangesHoldTheirBounds) {
     Random a(42), b(42), c(43);
     bool differs = false;

@@ -197,6 +197,18 @@ TEST_F(RoutineTest, InvokeCallsAfterDelayUnlessCancelledOrDestroyed) {
     EXPECT_EQ(fired, 1);
 }
 
+TEST_F(RoutineTest, CancelInvokeFromAnInvokedMethodCancelsTheOtherComponentsCallDueTheSameFrame) {
+    auto* first = Make("first")->AddComponent<Host>();
+    auto* second = Make("second")->AddComponent<Host>();
+    int fired = 0;
+    first->InvokeCallable([&] { second->CancelInvoke(); }, 0.1f);
+    second->InvokeCallable([&] { ++fired; }, 0.1f);
+    EXPECT_TRUE(second->IsInvoking());
+    Seconds(0.5);
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(second->IsInvoking());
+}
+
 // --- tasks
 // ------------------------------------------------------------------------------------------------------
 

@@ -318,7 +318,9 @@ TEST_F(MergeBoardTest, BoughtAndMergedSquadIsRestoredByTheNextRun) {
     DragCell(2, 1);      // Weak, Average
     ASSERT_EQ(SquadTypes(), (std::vector<int>{0, 1}));
 
+    std::unique_ptr<PrefsStore> kept = PlayerPrefs::Release();  // the store goes with the engine
     RestartEngine();
+    PlayerPrefs::Use(std::move(kept));
     Build(2, 3, 1, 10, 0.25f);
     EXPECT_EQ(SquadTypes(), (std::vector<int>{0, 1}));
     EXPECT_EQ(CellTypes(), (std::vector<std::optional<int>>{0, 1, std::nullopt, std::nullopt, std::nullopt,

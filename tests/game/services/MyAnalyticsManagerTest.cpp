@@ -19,7 +19,9 @@ protected:
     // A run of the game: a fresh engine (so fresh process state) over the same preference store.
     void Launch() {
         if (launched) {
+            std::unique_ptr<PrefsStore> kept = PlayerPrefs::Release();  // the store goes with the engine
             RestartEngine();
+            PlayerPrefs::Use(std::move(kept));
         }
         launched = true;
         Make("Analytics")->AddComponent<MyAnalyticsManager>();

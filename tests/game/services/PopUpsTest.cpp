@@ -165,7 +165,9 @@ protected:
     }
     // One launch of the game: a fresh engine over the same store, the manager's first update done.
     MyPoliciesManager* Launch() {
+        std::unique_ptr<PrefsStore> kept = PlayerPrefs::Release();  // the store goes with the engine
         RestartEngine();
+        PlayerPrefs::Use(std::move(kept));
         Engine::Current().world().BeginBatch();
         auto* manager = Make("MyPoliciesManager")->AddComponent<MyPoliciesManager>();
         manager->SetUp(PoliciesTemplate(), settings);
@@ -227,7 +229,9 @@ TEST_F(PoliciesTest, TheSwitchesDecideWhetherThePopUpMayShow) {
         SCOPED_TRACE(c.name);
         settings->android = c.android;
         accepted = 0;
+        std::unique_ptr<PrefsStore> kept = PlayerPrefs::Release();
         RestartEngine();
+        PlayerPrefs::Use(std::move(kept));
         MyBuildSettings::SetSwitches(false, c.policiesBuildSwitch, true);
         Engine::Current().world().BeginBatch();
         auto* manager = Make("MyPoliciesManager")->AddComponent<MyPoliciesManager>();
