@@ -23,6 +23,27 @@ void ReportAllocations(benchmark::State& state, uint64_t allocations) {
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
+// Reads of a transform at depth 1 (a root) or 3 that has not moved since the last read: position, rotation,
+// forward and the matrix, all from the cache.
+void BM_TransformReads(benchmark::State& state) {
+    Engine engine;
+    const int depth = static_cast<int>(state.range(0));
+    Transform* leaf = nullptr;
+    for (int d = 0; d < depth; ++d) {
+        GameObject* o = GameObject::Create("level", leaf);
+        o->transform().SetLocalPosition(Vec3(1, 2, 3));
+        o->transform().SetLocalEulerAngles(Vec3(0, 30, 0));
+        leaf = &o->transform();
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(leaf->position());
+        benchmark::DoNotOptimize(leaf->rotation());
+        benchmark::DoNotOptimize(leaf->forward());
+        benchmark::DoNotOptimize(leaf->localToWorldMatrix());
+    }
+}
+BENCHMARK(BM_TransformReads)->Arg(1)->Arg(3)->Unit(benchmark::kNanosecond);
+
 // A mover at depth 1 (a root) or deeper (under a chain of parents) that moves every frame; the frame's reads
 // of its pose are what follow: position, rotation, forward and the matrix.
 void BM_TransformReadsAfterAMove(benchmark::State& state) {
