@@ -148,11 +148,20 @@ TEST_F(InterfaceScriptTest, StartingTheRunWithoutTappingToPlaySendsTheTapToPlayB
             "tap button:policy_accept\n"
             "wait 0.5\n"
             "snapshot merge\n"
+            // The first level's tutorial lets the run start only after a buy, a merge and a second buy.
+            "tap button:buy\n"
+            "wait 0.5\n"
+            "drag cell:2 cell:0\n"
+            "wait 0.5\n"
+            "tap button:buy\n"
+            "wait 0.5\n"
             "tap button:start\n"
             "wait 1\n"
             "snapshot run\n");
     ASSERT_EQ(status, 0) << ReadFile(dir / "stderr.txt");
     EXPECT_TRUE(Windows("merge")["game_window"]["tap_to_play"]["shown"].get<bool>());
+    ASSERT_GT(nlohmann::json::parse(ReadFile(dir / "run.json"))["unit"]["members"].get<int>(), 0)
+        << "the run has started";
     nlohmann::json run = Windows("run");
     EXPECT_TRUE(run["game"].get<bool>());
     EXPECT_FALSE(run["game_window"]["tap_to_play"]["shown"].get<bool>()) << "it would cover the run";
