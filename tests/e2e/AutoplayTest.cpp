@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +7,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/e2e/RunGame.h"
 
 namespace horde {
 namespace {
@@ -20,28 +16,9 @@ namespace fs = std::filesystem;
 
 // Runs the game with an argument vector (no shell); returns its exit status and what it printed.
 int RunHorde(const std::vector<std::string>& args, const fs::path& dir, std::string& out) {
-    std::vector<std::string> all{HORDE_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
     const fs::path outPath = dir / "stdout.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, HORDE_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-        int raw = 0;
-        waitpid(pid, &raw, 0);
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(outPath);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    const int status = e2e::SpawnGame(args, outPath, {});
+    out = e2e::ReadFile(outPath);
     return status;
 }
 
@@ -67,16 +44,9 @@ std::vector<LevelLine> Lines(const std::string& out) {
     return lines;
 }
 
-class AutoplayTest : public ::testing::Test {
+class AutoplayTest : public e2e::FolderTest {
 protected:
-    AutoplayTest() {
-        dir = fs::temp_directory_path() / ("horde-autoplay-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~AutoplayTest() override { fs::remove_all(dir); }
-    fs::path dir;
+    AutoplayTest() : FolderTest("horde-autoplay") {}
 };
 
 // A fresh player: the bot accepts the policies, plays the tutorial level and the next one through the touch
@@ -113,13 +83,7 @@ TEST_F(AutoplayTest, TheSceneBasedManagerPlaysTheShippedLevelScenes) {
     const fs::path content = dir / "content";
     fs::copy(HORDE_CONTENT_DIR, content, fs::copy_options::recursive);
     const fs::path scene = content / "scenes" / "game.json";
-    std::string text;
-    {
-        std::ifstream in(scene);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
-    }
+    std::string text = e2e::ReadFile(scene);
     const std::string prefabs = R"("_baseType": "Prefabs")";
     const size_t at = text.find(prefabs);
     ASSERT_NE(at, std::string::npos) << "the game scene no longer chooses its level manager";

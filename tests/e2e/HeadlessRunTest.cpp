@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,9 +10,8 @@
 
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePrefsStore.h"
+#include "tests/e2e/RunGame.h"
 #include "tests/soak/WinnableContent.h"
-
-extern char** environ;
 
 namespace horde {
 namespace {
@@ -30,47 +25,18 @@ struct RunResult {
 
 // Runs the game binary with an argument vector (no shell), stderr captured into a file.
 RunResult RunHorde(const std::vector<std::string>& args, const fs::path& dir) {
-    std::vector<std::string> all{HORDE_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    fs::path errPath = dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
+    const fs::path errPath = dir / "stderr.txt";
     RunResult result;
-    if (posix_spawn(&pid, HORDE_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-        int raw = 0;
-        waitpid(pid, &raw, 0);
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(errPath);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    result.stderrText = ss.str();
+    result.status = e2e::SpawnGame(args, {}, errPath);
+    result.stderrText = e2e::ReadFile(errPath);
     return result;
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using e2e::ReadFile;
 
-class HeadlessRunTest : public ::testing::Test {
+class HeadlessRunTest : public e2e::FolderTest {
 protected:
-    HeadlessRunTest() {
-        dir = fs::temp_directory_path() / ("horde-e2e-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~HeadlessRunTest() override { fs::remove_all(dir); }
+    HeadlessRunTest() : FolderTest("horde-e2e") {}
 
     RunResult Play(std::vector<std::string> extra = {}) {
         std::vector<std::string> args{"--headless",
@@ -91,8 +57,6 @@ protected:
         auto store = SqlitePrefsStore::Open((dir / "prefs.sqlite3").string());
         return store ? store->GetInt(key).value_or(-1) : -1;
     }
-
-    fs::path dir;
 };
 
 TEST_F(HeadlessRunTest, FreshRunStartsTheFirstLevelAndCountsTheSession) {

@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,30 +7,18 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/e2e/RunGame.h"
 
 namespace horde {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using e2e::ReadFile;
+using e2e::SpawnGame;
 
 // The shipped game driven through its interface by a scenario script, on a store of its own.
-class InterfaceScriptTest : public ::testing::Test {
+class InterfaceScriptTest : public e2e::FolderTest {
 protected:
-    InterfaceScriptTest() {
-        dir = fs::temp_directory_path() / ("horde-ui-e2e-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~InterfaceScriptTest() override { fs::remove_all(dir); }
+    InterfaceScriptTest() : FolderTest("horde-ui-e2e") {}
 
     // Runs the game with an argument vector (no shell) and a script, or the bot when `script` is empty;
     // returns its exit status.
@@ -42,29 +26,17 @@ protected:
         std::ofstream(dir / "run.script") << script;
         std::vector<std::string> driver{"--script", (dir / "run.script").string()};
         if (script.empty()) driver = {"--autoplay", "--seconds", "2"};
-        std::vector<std::string> args{HORDE_BINARY, "--headless",
-                                      "--seed",     "1",
-                                      "--prefs",    (dir / "prefs.sqlite3").string(),
-                                      "--log",      (dir / "log.txt").string(),
-                                      "--snapshot", (dir / "end.json").string()};
+        std::vector<std::string> args{"--headless",
+                                      "--seed",
+                                      "1",
+                                      "--prefs",
+                                      (dir / "prefs.sqlite3").string(),
+                                      "--log",
+                                      (dir / "log.txt").string(),
+                                      "--snapshot",
+                                      (dir / "end.json").string()};
         args.insert(args.end(), driver.begin(), driver.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        int status = -1;
-        if (posix_spawn(&pid, HORDE_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-            int raw = 0;
-            waitpid(pid, &raw, 0);
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        return status;
+        return SpawnGame(args, {}, dir / "stderr.txt");
     }
     nlohmann::json Windows(const char* snapshot) {
         return nlohmann::json::parse(ReadFile(dir / (std::string(snapshot) + ".json")))["windows"];
@@ -77,8 +49,6 @@ protected:
             if (auto at = line.find("Haptic: "); at != std::string::npos) lines.push_back(line.substr(at));
         return lines;
     }
-
-    fs::path dir;
 };
 
 TEST_F(InterfaceScriptTest, AFreshInstallAcceptsThePoliciesTapsToPlayAndRestarts) {

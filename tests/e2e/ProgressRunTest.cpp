@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -14,62 +10,37 @@
 #include <vector>
 
 #include "engine/prefs/SqlitePrefsStore.h"
+#include "tests/e2e/RunGame.h"
 #include "tests/soak/WinnableContent.h"
-
-extern char** environ;
 
 namespace horde {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using e2e::ReadFile;
+using e2e::SpawnGame;
 
 // Losing, retrying, the level list's order and saved progress, through the real program on stores of its own.
-class ProgressRunTest : public ::testing::Test {
+class ProgressRunTest : public e2e::FolderTest {
 protected:
-    ProgressRunTest() {
-        dir = fs::temp_directory_path() / ("horde-progress-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~ProgressRunTest() override { fs::remove_all(dir); }
+    ProgressRunTest() : FolderTest("horde-progress") {}
 
     fs::path Store() const { return dir / "prefs.sqlite3"; }
 
     // Runs the game headless (seed 1, this test's store and log, an argument vector, no shell) with `extra`;
     // stdout and stderr go to files of the test's folder. Returns the exit status.
     int Run(std::vector<std::string> extra) {
-        std::vector<std::string> args{HORDE_BINARY, "--headless",
-                                      "--seed",     seed,
-                                      "--prefs",    Store().string(),
-                                      "--log",      (dir / "log.txt").string(),
-                                      "--snapshot", (dir / "end.json").string()};
+        std::vector<std::string> args{"--headless",
+                                      "--seed",
+                                      seed,
+                                      "--prefs",
+                                      Store().string(),
+                                      "--log",
+                                      (dir / "log.txt").string(),
+                                      "--snapshot",
+                                      (dir / "end.json").string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        int status = -1;
-        if (posix_spawn(&pid, HORDE_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-            int raw = 0;
-            waitpid(pid, &raw, 0);
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        return status;
+        return SpawnGame(args, dir / "stdout.txt", dir / "stderr.txt");
     }
     int RunScript(const std::string& script, std::vector<std::string> extra = {}) {
         std::ofstream(dir / "run.script") << script;
@@ -118,7 +89,6 @@ protected:
         return lines;
     }
 
-    fs::path dir;
     std::string seed = "1";
 };
 
