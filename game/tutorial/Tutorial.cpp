@@ -1,10 +1,13 @@
 #include "game/tutorial/Tutorial.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "game/horde/Infested.h"
 #include "game/merge/MergeCell.h"
 #include "game/merge/MergeManager.h"
 #include "game/opposition/BushesToHide.h"
+#include "game/opposition/Enemy.h"
 #include "game/opposition/InfestedLocator.h"
 #include "game/services/MyAnalyticsManager.h"
 #include "game/ui/ResourceHandler.h"
@@ -36,7 +39,10 @@ void Tutorial::Describe(Fields<Tutorial>& f) {
         .Field("_infestedLocator1", &Tutorial::_infestedLocator1)
         .Field("_infestedLocator2", &Tutorial::_infestedLocator2)
         .Field("_infestedLocator3", &Tutorial::_infestedLocator3)
-        .Field("_bushes", &Tutorial::_bushes);
+        .Field("_bushes", &Tutorial::_bushes)
+        .Field("_tutorialHuman1", &Tutorial::_tutorialHuman1)
+        .Field("_tutorialHuman2", &Tutorial::_tutorialHuman2)
+        .Field("_tutorialHuman3", &Tutorial::_tutorialHuman3);
 }
 
 void Tutorial::SetParts(const Parts& parts) {
@@ -66,8 +72,19 @@ void Tutorial::AddMoney(int amount) {
 }
 
 void Tutorial::Start() {
+    TakeSensorsOfTheHumans();
     if (IsDone.Value()) return;
     SetUp();
+}
+
+void Tutorial::TakeSensorsOfTheHumans() {
+    const std::pair<Ref<InfestedLocator>*, const Ref<Enemy>*> pairs[] = {
+        {&_infestedLocator1, &_tutorialHuman1},
+        {&_infestedLocator2, &_tutorialHuman2},
+        {&_infestedLocator3, &_tutorialHuman3}};
+    for (auto [locator, human] : pairs)
+        if (!locator->Get())
+            if (Enemy* enemy = human->Get()) *locator = enemy->Locator();
 }
 
 void Tutorial::SetUp() {

@@ -12,6 +12,7 @@
 namespace horde {
 
 class BushesToHide;
+class Enemy;
 class InfestedLocator;
 class MergeManager;
 
@@ -80,6 +81,7 @@ public:
     void SetParts(const Parts& parts);
 
 private:
+    void TakeSensorsOfTheHumans();
     void SetUp();
     // True when the board holds what the sequence needs: a Weak in cell 0 and cell 2 free.
     bool BoardIsAtFirstPlay() const;
@@ -99,6 +101,11 @@ private:
     Ref<InfestedLocator> _infestedLocator2;
     Ref<InfestedLocator> _infestedLocator3;
     Ref<BushesToHide> _bushes;
+    // The three designated humans, for levels built from human templates: a level cannot name the sensor
+    // inside a template copy, so an unset `_infestedLocatorN` is taken from `_tutorialHumanN`'s own sensor.
+    Ref<Enemy> _tutorialHuman1;
+    Ref<Enemy> _tutorialHuman2;
+    Ref<Enemy> _tutorialHuman3;
     int _stepReached = -1;
 };
 

@@ -260,5 +260,51 @@ TEST_F(HeadlessRunTest, AScriptedMergePhaseWinsAndTheNextRunRestoresTheSquad) {
     EXPECT_EQ(StoredInt("DataValue BuyButtonPressedCount"), 2);
 }
 
+// A new player's first level, as the guided tutorial leads it: accept the policies, buy, drag the bought
+// infested onto the starting one, buy again, start, run into the humans and the bushes, reach the end.
+TEST_F(HeadlessRunTest, ANewPlayerIsGuidedThroughTheFirstLevelAndTheNextLevelPricesByTheFormula) {
+    std::ofstream(dir / "first.script")
+        << "wait 0.5\ntap button:policy_accept\nwait 0.5\ntap button:tap_to_play\nwait 0.5\nsnapshot setup\n"
+           "tap button:buy\nwait 0.5\ndrag cell:2 cell:0\nwait 0.5\nsnapshot merged\ntap button:buy\nwait "
+           "0.5\n"
+           "tap button:start\nwait 0.5\nsnapshot started\nsteer 0 1 25\nwait 3\nsnapshot won\n"
+           "tap button:continue\nwait 1\ntap button:tap_to_play\nwait 0.5\nsnapshot next\ntap button:buy\n"
+           "wait 0.5\nsnapshot boughtNext\n";
+    RunResult run = RunHorde({"--headless", "--seed", "1", "--prefs", (dir / "prefs.sqlite3").string(),
+                              "--log", (dir / "log.txt").string(), "--script",
+                              (dir / "first.script").string(), "--snapshot", (dir / "end.json").string()},
+                             dir);
+    ASSERT_EQ(run.status, 0) << run.stderrText;
+    auto at = [&](const char* name) {
+        return nlohmann::json::parse(ReadFile(dir / (std::string(name) + ".json")));
+    };
+    const nlohmann::json e = nullptr;
+    // Set-up tops the money up to 100; both tutorial purchases cost 100; the merge grants up to 150.
+    EXPECT_EQ(at("setup")["money"], 100);
+    EXPECT_EQ(at("merged")["money"], 150);
+    EXPECT_EQ(at("merged")["cells"][0]["type"], 1) << "the two Weak merged into an Average in cell 0";
+    EXPECT_EQ(at("started")["money"], 50);
+    EXPECT_EQ(at("started")["squad"], nlohmann::json::array({1, 0}));
+    EXPECT_FALSE(at("setup")["tutorial"]["done"]);
+    EXPECT_TRUE(at("started")["tutorial"]["done"]) << "saved as done when the level starts";
+    EXPECT_EQ(at("won")["level"]["state"], "won");
+    EXPECT_GT(at("won")["squad"].size(), 2u) << "the humans ahead were turned";
+
+    std::vector<std::string> funnel;
+    std::istringstream log(ReadFile(dir / "log.txt"));
+    for (std::string line; std::getline(log, line);) {
+        const size_t at = line.find("Analytics - Funnel: ");
+        if (at != std::string::npos) funnel.push_back(line.substr(at + 20));
+    }
+    EXPECT_EQ(funnel, (std::vector<std::string>{"BuyFirstZombie", "MergeZombies", "StartFirstLevel",
+                                                "AttackCivilians"}));
+    EXPECT_EQ(StoredInt("DataValue TutorialState"), 1);
+    EXPECT_EQ(StoredInt("DataValue BuyButtonPressedCount"), 3);
+
+    // The next level has no tutorial and counts the two tutorial purchases: 50 + 50 * 2 * 0.25 = 75.
+    EXPECT_EQ(at("next")["level"]["name"], "Level_2");
+    EXPECT_EQ(at("boughtNext")["money"].get<int>(), at("next")["money"].get<int>() - 75);
+}
+
 }  // namespace
 }  // namespace horde

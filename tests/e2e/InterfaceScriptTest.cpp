@@ -127,9 +127,10 @@ TEST_F(InterfaceScriptTest, AFreshInstallAcceptsThePoliciesTapsToPlayAndRestarts
     EXPECT_TRUE(restarted["game_window"]["level_text_visible"].get<bool>()) << "a new level shows its number";
     EXPECT_EQ(restarted["game_window"]["restart"]["scale"], 1.0);
 
-    // One light pulse for each of the five taps, each in its own frame.
-    EXPECT_EQ(Haptics(), std::vector<std::string>(5, "Haptic: LightImpact"));
-    EXPECT_EQ(nlohmann::json::parse(ReadFile(dir / "end.json"))["haptics_played"], 5);
+    // One light pulse for each of the five taps and for each of the five coins that fly in with the
+    // tutorial's first grant of 100, each in its own frame.
+    EXPECT_EQ(Haptics(), std::vector<std::string>(10, "Haptic: LightImpact"));
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(dir / "end.json"))["haptics_played"], 10);
 
     // The next launch asks nothing: the policy button is not on screen.
     ASSERT_EQ(Run("wait 0.5\nsnapshot second\n"), 0);

@@ -22,6 +22,7 @@
 #include "game/opposition/OppositionContent.h"
 #include "game/services/ServicesContent.h"
 #include "game/services/SettingsRecordsContent.h"
+#include "game/tutorial/TutorialContent.h"
 #include "game/ui/GameWindow.h"
 #include "game/ui/MyButton.h"
 #include "game/ui/SceneUI.h"
@@ -51,6 +52,7 @@ protected:
         RegisterOppositionContent(registry);
         RegisterViewsContent(registry);
         RegisterSettingsRecords(registry);
+        RegisterTutorialContent(registry);
 
         dir = fs::path(::testing::TempDir()) /
               ("horde_flow_content_" +
