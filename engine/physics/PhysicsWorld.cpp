@@ -27,8 +27,10 @@ namespace {
 std::atomic<uint64_t> gBulletAllocations{0};
 
 constexpr size_t kRecycledBlockLimit = 256;  // bytes; larger blocks are Bullet's arrays, which it keeps
-constexpr size_t kBucketBytes = 8;
-constexpr size_t kBuckets = kRecycledBlockLimit / kBucketBytes + 1;
+// One bucket per usable size: a block fits any request up to its usable size, and malloc rounds a request up
+// by less than kFitSlack (a sanitizer's malloc not at all).
+constexpr size_t kBuckets = kRecycledBlockLimit + 1;
+constexpr size_t kFitSlack = 32;
 constexpr size_t kKeptPerBucket = 4096;
 
 struct FreeBlock {
@@ -43,11 +45,8 @@ BlockBucket gBlockBuckets[kBuckets];
 
 void* CountedAlloc(size_t size) {
     if (size <= kRecycledBlockLimit) {
-        // A block kept in bucket b has at least b x 8 usable bytes; the first few buckets up are close
-        // enough.
-        const size_t first = std::max<size_t>((size + kBucketBytes - 1) / kBucketBytes, 1);
         std::lock_guard lock(gBlockMutex);
-        for (size_t b = first; b < std::min(first + 4, kBuckets); ++b) {
+        for (size_t b = size; b < std::min(size + kFitSlack, kBuckets); ++b) {
             BlockBucket& bucket = gBlockBuckets[b];
             if (!bucket.head) continue;
             FreeBlock* block = bucket.head;
@@ -62,9 +61,9 @@ void* CountedAlloc(size_t size) {
 void CountedFree(void* block) {
     if (!block) return;
     const size_t usable = malloc_usable_size(block);
-    if (usable >= sizeof(FreeBlock) && usable < kBuckets * kBucketBytes) {
+    if (usable >= sizeof(FreeBlock) && usable < kBuckets) {
         std::lock_guard lock(gBlockMutex);
-        BlockBucket& bucket = gBlockBuckets[usable / kBucketBytes];
+        BlockBucket& bucket = gBlockBuckets[usable];
         if (bucket.count < kKeptPerBucket) {
             auto* kept = static_cast<FreeBlock*>(block);
             kept->next = bucket.head;
