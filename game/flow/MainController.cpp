@@ -144,6 +144,9 @@ void MainController::StartLevel() {
 
 void MainController::LevelManager_OnLevelCompleted(float completePercent, int moneyForKills) {
     UnsubscribeProgress();
+    // The level manager has already saved the next level's index: the level's money goes with it, so a player
+    // who quits on the result window keeps what the window shows.
+    ResourceHandler::SaveData();
     PlayFireworks();
     if (SceneUI* ui = _sceneUI.Get()) {
         if (horde::GameWindow* w = ui->GameWindow()) w->Enable(false, -1, -1);
@@ -157,6 +160,7 @@ void MainController::LevelManager_OnLevelCompleted(float completePercent, int mo
 
 void MainController::LevelManager_OnLevelNotPassed(float completePercent, int moneyForKills) {
     UnsubscribeProgress();
+    ResourceHandler::SaveData();
     if (SceneUI* ui = _sceneUI.Get()) {
         if (horde::GameWindow* w = ui->GameWindow()) w->Enable(false, -1, -1);
         if (horde::LosingWindow* w = ui->LosingWindow()) w->Enable(true, -1, -1);
