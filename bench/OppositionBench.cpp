@@ -24,7 +24,9 @@ namespace {
 // 100 police officers of the shipped template in a line, each with infested of the shipped Weak template
 // (made tough enough to live through the run) standing in its sensor's reach: every officer shoots all the
 // time, and its bullets fly, hit and go back to the level's bullet pool. Measured once every pool is warm:
-// time and heap allocations per frame, and frames in which the physics world's collider count changed.
+// time and heap allocations per frame, and frames in which a collider was added to or removed from the
+// physics world (parking a bullet is neither), with the frames in which the count of colliders taking part
+// changed.
 void BM_EnemiesShootAtInfested(benchmark::State& state) {
     const int enemies = static_cast<int>(state.range(0));
     const int infestedCount = static_cast<int>(state.range(1));
@@ -73,14 +75,19 @@ void BM_EnemiesShootAtInfested(benchmark::State& state) {
     engine.StepSeconds(6.0);
 
     int changedFrames = 0;
-    size_t colliders = physics.colliderCount();
+    int activeChangedFrames = 0;
+    size_t colliders = physics.worldColliderCount();
+    size_t active = physics.colliderCount();
     const uint64_t before = bench::Allocations();
     const uint64_t bulletBefore = PhysicsWorld::bulletAllocations();
     for (auto _ : state) {
         engine.StepFrames(1);
-        const size_t now = physics.colliderCount();
+        const size_t now = physics.worldColliderCount();
         if (now != colliders) ++changedFrames;
         colliders = now;
+        const size_t nowActive = physics.colliderCount();
+        if (nowActive != active) ++activeChangedFrames;
+        active = nowActive;
     }
     const uint64_t allocations = bench::Allocations() - before;
     state.counters["allocs_per_frame"] =
@@ -90,6 +97,8 @@ void BM_EnemiesShootAtInfested(benchmark::State& state) {
                            benchmark::Counter::kAvgIterations);
     state.counters["collider_count_changed_frames"] =
         benchmark::Counter(static_cast<double>(changedFrames), benchmark::Counter::kAvgIterations);
+    state.counters["active_count_changed_frames"] =
+        benchmark::Counter(static_cast<double>(activeChangedFrames), benchmark::Counter::kAvgIterations);
     int shots = 0;
     for (EnemyGun* gun : FindObjectsOfType<EnemyGun>()) shots += gun->ShotsFired();
     state.counters["shots"] = static_cast<double>(shots);

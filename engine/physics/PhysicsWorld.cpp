@@ -1,8 +1,12 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdlib>
+#include <mutex>
 
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -15,13 +19,59 @@ using namespace physics_detail;
 
 namespace {
 // Bullet allocates through its own hook, not operator new; counting there lets benchmarks see its heap
-// traffic.
+// traffic. Its small blocks are recycled here: a collider that is parked long enough leaves the broadphase's
+// tree of moving boxes for the tree of resting ones, and going back moves it again; each move frees and makes
+// tree nodes, and the tree keeps only one spare. Kept blocks make a pooled collider's round trip cost no
+// heap allocation once warm. The hook only gets the pointer back, so blocks are sorted by their usable size
+// (a block taken before the hook was set frees fine too: it is a malloc block like the others).
 std::atomic<uint64_t> gBulletAllocations{0};
+
+constexpr size_t kRecycledBlockLimit = 256;  // bytes; larger blocks are Bullet's arrays, which it keeps
+// One bucket per usable size: a block fits any request up to its usable size, and malloc rounds a request up
+// by less than kFitSlack (a sanitizer's malloc not at all).
+constexpr size_t kBuckets = kRecycledBlockLimit + 1;
+constexpr size_t kFitSlack = 32;
+constexpr size_t kKeptPerBucket = 4096;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct BlockBucket {
+    FreeBlock* head = nullptr;
+    size_t count = 0;
+};
+std::mutex gBlockMutex;
+BlockBucket gBlockBuckets[kBuckets];
+
 void* CountedAlloc(size_t size) {
+    if (size <= kRecycledBlockLimit) {
+        std::lock_guard lock(gBlockMutex);
+        for (size_t b = size; b < std::min(size + kFitSlack, kBuckets); ++b) {
+            BlockBucket& bucket = gBlockBuckets[b];
+            if (!bucket.head) continue;
+            FreeBlock* block = bucket.head;
+            bucket.head = block->next;
+            --bucket.count;
+            return block;
+        }
+    }
     gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size);
 }
 void CountedFree(void* block) {
+    if (!block) return;
+    const size_t usable = malloc_usable_size(block);
+    if (usable >= sizeof(FreeBlock) && usable < kBuckets) {
+        std::lock_guard lock(gBlockMutex);
+        BlockBucket& bucket = gBlockBuckets[usable];
+        if (bucket.count < kKeptPerBucket) {
+            auto* kept = static_cast<FreeBlock*>(block);
+            kept->next = bucket.head;
+            bucket.head = kept;
+            ++bucket.count;
+            return;
+        }
+    }
     std::free(block);
 }
 }  // namespace
@@ -290,6 +340,9 @@ void PhysicsWorld::Impl::Step(float dt) {
 
 size_t PhysicsWorld::colliderCount() const {
     return _impl->_active.size();
+}
+size_t PhysicsWorld::worldColliderCount() const {
+    return static_cast<size_t>(_impl->_world.getNumCollisionObjects());
 }
 size_t PhysicsWorld::bodyCount() const {
     return _impl->_bodies.size();

@@ -59,9 +59,12 @@ public:
     void SetQueriesHitTriggers(bool value) { _queriesHitTriggers = value; }
     void SyncTransforms();
 
-    // Colliders and bodies currently in the world, and pairs touching after the last step (for tests and
-    // tools).
+    // Colliders taking part (parked ones not counted) and bodies currently in the world, and pairs touching
+    // after the last step (for tests and tools).
     size_t colliderCount() const;
+    // Colliders the collision library holds, parked ones included: changes only when a collider is first
+    // enabled or destroyed.
+    size_t worldColliderCount() const;
     size_t bodyCount() const;
     size_t touchingPairCount() const;
     // Heap blocks the collision library has allocated in this process (it bypasses operator new), for

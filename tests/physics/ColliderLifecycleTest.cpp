@@ -109,6 +109,38 @@ TEST_F(ColliderLifecycleTest, ParkedColliderIsInvisibleAndMeetsWhatItOverlapsWhe
     EXPECT_EQ(Physics::OverlapSphere(Vec3(20, 0, 0), 0.1f, Physics::kAllLayers, hits), 1);
 }
 
+// Parked for a few steps, a collider drops into the broadphase's tree of resting boxes; shot off again it
+// goes back to the tree of moving ones. Neither move may take the collision library to the heap once warm.
+TEST_F(ColliderLifecycleTest, PooledProjectileParkedAtRestComesBackWithoutAllocating) {
+    GameObject* sensor = At("sensor", Vec3(0));
+    Sphere(sensor, 1.0f, true);
+    Probe(sensor);
+    std::vector<GameObject*> shots;
+    for (int i = 0; i < 8; ++i) {
+        GameObject* shot = At("shot", Vec3(3.0f + static_cast<float>(i), 0, 0));
+        Sphere(shot, 0.2f);
+        shot->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        shots.push_back(shot);
+    }
+    const size_t inWorld = physics().worldColliderCount();
+    auto roundTrip = [&] {
+        for (GameObject* shot : shots) shot->SetActive(false);
+        Steps(4);
+        for (GameObject* shot : shots) {
+            shot->SetActive(true);
+            shot->transform().SetPosition(shot->transform().position() + Vec3(0, 0.5f, 0));
+        }
+        Steps(4);
+    };
+    roundTrip();
+    roundTrip();
+    const uint64_t before = PhysicsWorld::bulletAllocations();
+    for (int i = 0; i < 5; ++i) roundTrip();
+    EXPECT_EQ(PhysicsWorld::bulletAllocations(), before);
+    EXPECT_EQ(physics().worldColliderCount(), inWorld) << "parking adds and removes nothing";
+    EXPECT_EQ(physics().colliderCount(), inWorld);
+}
+
 TEST_F(ColliderLifecycleTest, LayerRulesChangedAtRestTakeEffectOnTheNextStep) {
     struct Case {
         const char* name;
