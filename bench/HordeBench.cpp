@@ -5,6 +5,7 @@
 
 #include "app/ContentTypes.h"
 #include "bench/AllocationCounter.h"
+#include "bench/ShippedContent.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -31,12 +32,8 @@ namespace {
 // the cost measured is the horde's steady following.
 void BM_HordeFollowsAMovingAnchor(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    RegisterAllContentTypes(ContentRegistry::Instance());
     ContentDatabase content;
-    if (auto error = ContentLoader::LoadAll(HORDE_DEFAULT_CONTENT_DIR, content)) {
-        state.SkipWithError(error->Line().c_str());
-        return;
-    }
+    if (!bench::LoadShippedContent(state, content)) return;
     Engine engine(Engine::Options{.seed = 1});
     content.ApplyBuildSettings();
     NavMeshBuildInput ground;
@@ -115,12 +112,8 @@ BENCHMARK(BM_HordeFollowsAMovingAnchor)->Arg(300)->Unit(benchmark::kMicrosecond)
 // One infested of the shipped template handed out and returned, with a physics step in between so its body
 // collider and sensor sphere really take part: what switching a pooled object's colliders off and on costs.
 void BM_InfestedTakeAndReturn(benchmark::State& state) {
-    RegisterAllContentTypes(ContentRegistry::Instance());
     ContentDatabase content;
-    if (auto error = ContentLoader::LoadAll(HORDE_DEFAULT_CONTENT_DIR, content)) {
-        state.SkipWithError(error->Line().c_str());
-        return;
-    }
+    if (!bench::LoadShippedContent(state, content)) return;
     Engine engine(Engine::Options{.seed = 1});
     content.ApplyBuildSettings();
     auto settings = std::make_shared<InfestedSettings>(*content.Record<InfestedSettings>("Infested_Weak"));

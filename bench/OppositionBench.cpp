@@ -5,6 +5,7 @@
 
 #include "app/ContentTypes.h"
 #include "bench/AllocationCounter.h"
+#include "bench/ShippedContent.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -30,12 +31,8 @@ namespace {
 void BM_EnemiesShootAtInfested(benchmark::State& state) {
     const int enemies = static_cast<int>(state.range(0));
     const int infestedCount = static_cast<int>(state.range(1));
-    RegisterAllContentTypes(ContentRegistry::Instance());
     ContentDatabase content;
-    if (auto error = ContentLoader::LoadAll(HORDE_DEFAULT_CONTENT_DIR, content)) {
-        state.SkipWithError(error->Line().c_str());
-        return;
-    }
+    if (!bench::LoadShippedContent(state, content)) return;
     Engine engine(Engine::Options{.seed = 1});
     content.ApplyBuildSettings();
 
