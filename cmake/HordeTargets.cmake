@@ -11,5 +11,10 @@ function(horde_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} horde_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # The test sources themselves build unoptimised: they are most of the sanitizer build's compile time, while
+  # the time the tests run is spent in the engine and game libraries, which keep the preset's optimisation.
+  if(HORDE_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

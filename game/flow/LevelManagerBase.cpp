@@ -16,11 +16,16 @@ void LevelManagerBase::Start() {
 void LevelManagerBase::IncreaseLevelNumber() {
     Statistics::SetPlayerLevel(Statistics::PlayerLevel() + 1);
     const int count = LevelCount();
+    // A random draw never repeats the level just won, also when it is the first draw of this run.
+    auto draw = [this] {
+        _randomLevelNumber.Avoid(_currentLevelIndex);
+        return _randomLevelNumber.GetAvailable();
+    };
     if (Statistics::AllLevelsCompleted() && _levelRandomizerAfterAllLevelsCompleted) {
-        _currentLevelIndex = _randomLevelNumber.GetAvailable();
+        _currentLevelIndex = draw();
     } else if (_currentLevelIndex > count - 2) {
         // The level just won is the last of the list (or beyond it).
-        _currentLevelIndex = _levelRandomizerAfterAllLevelsCompleted ? _randomLevelNumber.GetAvailable() : 0;
+        _currentLevelIndex = _levelRandomizerAfterAllLevelsCompleted ? draw() : 0;
         Statistics::SetAllLevelsCompleted(true);
     } else {
         ++_currentLevelIndex;

@@ -9,6 +9,7 @@
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LevelManagerController.h"
 #include "game/flow/Statistics.h"
+#include "game/merge/MergeManager.h"
 #include "game/services/MyAdsManager.h"
 #include "game/services/MyAnalyticsManager.h"
 #include "game/services/RateUsManager.h"
@@ -81,6 +82,11 @@ void MainController::LevelManager_OnLevelLoaded() {
         level->OnProgressUpdated.Subscribe(this, &MainController::CurrentLevel_OnProgressUpdated);
         level->OnSetLastLevelProgress.Subscribe(this, &MainController::CurrentLevel_OnSetLastLevelProgress);
         _listenedLevel = level;
+        // Found once a load, among the level's own objects.
+        if (MergeManager* board = level->gameObject().GetComponentInChildren<MergeManager>()) {
+            board->OnStartLevelPressed.Subscribe(this, &MainController::MergeBoard_OnStartLevelPressed);
+            _listenedBoard = board;
+        }
     }
     if (SceneUI* ui = _sceneUI.Get()) {
         if (horde::VictoryWindow* w = ui->VictoryWindow()) w->Enable(false, -1, -1);
@@ -110,16 +116,31 @@ void MainController::UnsubscribeProgress() {
         level->OnSetLastLevelProgress.Unsubscribe(this, &MainController::CurrentLevel_OnSetLastLevelProgress);
     }
     _listenedLevel.Reset();
+    if (MergeManager* board = _listenedBoard.Get())
+        board->OnStartLevelPressed.Unsubscribe(this, &MainController::MergeBoard_OnStartLevelPressed);
+    _listenedBoard.Reset();
+}
+
+// A player who starts the run without tapping to play never sees the button over the run.
+void MainController::MergeBoard_OnStartLevelPressed() {
+    if (SceneUI* ui = _sceneUI.Get())
+        if (horde::GameWindow* w = ui->GameWindow()) w->HideTapToPlay();
 }
 
 void MainController::StartLevel() {
     if (SceneUI* ui = _sceneUI.Get())
-        if (horde::GameWindow* w = ui->GameWindow()) w->HideLevelTextAfterDelay();
+        if (horde::GameWindow* w = ui->GameWindow()) {
+            w->HideLevelTextAfterDelay();
+            w->HideTapToPlay();
+        }
     if (Level* level = CurrentLevel()) level->SetLevelStarted(true);
 }
 
 void MainController::LevelManager_OnLevelCompleted(float completePercent, int moneyForKills) {
     UnsubscribeProgress();
+    // The level manager has already saved the next level's index: the level's money goes with it, so a player
+    // who quits on the result window keeps what the window shows.
+    ResourceHandler::SaveData();
     PlayFireworks();
     if (SceneUI* ui = _sceneUI.Get()) {
         if (horde::GameWindow* w = ui->GameWindow()) w->Enable(false, -1, -1);
@@ -133,6 +154,7 @@ void MainController::LevelManager_OnLevelCompleted(float completePercent, int mo
 
 void MainController::LevelManager_OnLevelNotPassed(float completePercent, int moneyForKills) {
     UnsubscribeProgress();
+    ResourceHandler::SaveData();
     if (SceneUI* ui = _sceneUI.Get()) {
         if (horde::GameWindow* w = ui->GameWindow()) w->Enable(false, -1, -1);
         if (horde::LosingWindow* w = ui->LosingWindow()) w->Enable(true, -1, -1);

@@ -11,6 +11,8 @@
 
 namespace horde {
 
+class MergeManager;
+
 class Level;
 class LevelManagerBase;
 
@@ -62,6 +64,7 @@ private:
     // Level events.
     void CurrentLevel_OnProgressUpdated(LevelProgress levelProgress);
     void CurrentLevel_OnSetLastLevelProgress(float lastTryProgress);
+    void MergeBoard_OnStartLevelPressed();
 
     void UnsubscribeProgress();
     void StopFireworks();
@@ -72,6 +75,8 @@ private:
     Ref<ParticleSystem> _fireworksParticleSystem;
     // The level whose progress this controller listens to.
     Ref<Level> _listenedLevel;
+    // The level's merge board, whose start press sends the tap-to-play button away.
+    Ref<MergeManager> _listenedBoard;
     Ref<LevelManagerBase> _manager;
 };
 

@@ -8,6 +8,7 @@ namespace horde {
 
 void RandomNoRepeate::Init(int value) {
     iteration = 0;
+    avoidedAtStart = false;
     count = value;
     Reset();
 }
@@ -19,6 +20,14 @@ void RandomNoRepeate::Reset() {
     ++iteration;
     // The new cycle must not begin with the value the last one ended on; it is put back after the first draw.
     if (count > 1 && iteration >= 2) std::erase(available, last);
+}
+
+void RandomNoRepeate::Avoid(int value) {
+    if (iteration != 1 || requestNum != 0 || avoidedAtStart || count < 2 || value < 0 || value >= count)
+        return;
+    std::erase(available, value);
+    last = value;
+    avoidedAtStart = true;
 }
 
 void RandomNoRepeate::CheckAvailableIds() {
@@ -41,7 +50,7 @@ int RandomNoRepeate::GetAvailableAtId(int availableId) {
     available.erase(available.begin() + availableId);
     const bool firstOfCycle = requestNum == 0;
     ++requestNum;
-    if (firstOfCycle && iteration >= 2 && count >= 2) available.push_back(last);
+    if (firstOfCycle && (iteration >= 2 || avoidedAtStart) && count >= 2) available.push_back(last);
     last = value;
     return value;
 }

@@ -19,12 +19,17 @@ public:
     // 0..count-1 or past the end of a freshly refilled bag.
     int GetAvailableAtId(int availableId);
     void CheckAvailableIds();
+    // Before the first draw of the bag's first cycle: that draw will not be `value` (the level just played,
+    // which a bag made in this run cannot know), and `value` goes back into the bag after it. Nothing at any
+    // other time: later cycles already avoid the value drawn last.
+    void Avoid(int value);
 
     std::vector<int> available;
     int count = 0;
     int last = 0;
     int iteration = 0;
     int requestNum = 0;
+    bool avoidedAtStart = false;
 };
 
 }  // namespace horde

@@ -1,5 +1,7 @@
 #include "game/flow/Statistics.h"
 
+#include <algorithm>
+
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace horde {
@@ -16,7 +18,8 @@ void Flush() {
 }  // namespace
 
 int Statistics::PlayerLevel() {
-    return PlayerPrefs::GetInt(kPlayerLevelKey, 1);
+    // Levels are numbered from 1; a store written by hand may hold less.
+    return std::max(1, PlayerPrefs::GetInt(kPlayerLevelKey, 1));
 }
 
 void Statistics::SetPlayerLevel(int value) {

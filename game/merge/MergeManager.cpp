@@ -72,6 +72,8 @@ Vec3 MergeManager::CellLocalPosition(int index, int cols) {
 std::optional<int> MergeManager::InfestedCostFor(bool tutorialDone, int startCost, float costStep,
                                                  int purchases) {
     if (!tutorialDone) return kTutorialInfestedCost;
+    // A store written by hand may hold a negative count: prices never fall below the start cost.
+    purchases = std::max(0, purchases);
     const int64_t product = static_cast<int64_t>(startCost) * purchases;
     if (product > std::numeric_limits<int32_t>::max() || product < std::numeric_limits<int32_t>::min())
         return std::nullopt;
@@ -128,11 +130,14 @@ MergeCell* MergeManager::FirstFreeCell() const {
 }
 
 void MergeManager::RestoreSquad() {
-    if (_infestedCountInUnit.Value() == 0) {
+    if (_infestedCountInUnit.Value() < 0)
+        Log::Warning("saved squad size {} is negative; the start squad is restored",
+                     _infestedCountInUnit.Value());
+    if (_infestedCountInUnit.Value() <= 0) {
         _infestedCountInUnit.SetValue(_startInfestedCount);
         _infestedCountInUnit.Save();
     }
-    const int count = std::max(0, _infestedCountInUnit.Value());
+    const int count = _infestedCountInUnit.Value();
     for (int i = 0; i < count; ++i)
         _infestedLevels.push_back(std::make_unique<IntDataValueSavable>("Infested_" + std::to_string(i)));
     InfestedPool* pool = _pool.Get();
@@ -144,6 +149,9 @@ void MergeManager::RestoreSquad() {
             Log::Warning("saved squad position {} has type {}, which is no infested type; restored as Weak",
                          i, number);
             number = static_cast<int>(InfestedType::Weak);
+            // Written back, so the warning is given once and the store holds what is played.
+            _infestedLevels[i]->SetValue(number);
+            _infestedLevels[i]->Save();
         }
         Infested* infested = pool->Take(static_cast<InfestedType>(number));
         if (!infested) continue;
@@ -314,7 +322,7 @@ void MergeManager::BuyNewInfested() {
         CheckBuyAvailable();
         return;
     }
-    _buyButtonPressedCount.SetValue(_buyButtonPressedCount.Value() + 1);
+    _buyButtonPressedCount.SetValue(std::max(0, _buyButtonPressedCount.Value()) + 1);
     _buyButtonPressedCount.Save();
     Infested* infested = _pool ? _pool->Take(InfestedType::Weak) : nullptr;
     if (infested) _infestedStartSquad.emplace_back(infested);

@@ -27,6 +27,7 @@ void GameWindow::Enable(bool value, float delay, float duration) {
     CanvasBasedWindow::Enable(value, delay, duration);
     if (MyButton* settings = _settingsButton.Get()) settings->Show(value);
     if (MyButton* restart = _restartButton.Get()) restart->Show(value);
+    if (MyButton* tap = _tapToPlayButton.Get()) tap->Show(value);
     // On hiding as well as on showing: the next show starts from a fresh label and an empty bar.
     if (enabled()) {
         UpdateLevelText();
@@ -66,6 +67,10 @@ void GameWindow::ShowLevelText() {
     }
     _levelTextHidden = false;
     if (Text* text = _currentLevelText.Get()) text->SetColor(Color{1, 1, 1, 1});
+}
+
+void GameWindow::HideTapToPlay() {
+    if (MyButton* tap = _tapToPlayButton.Get(); tap && tap->IsShown()) tap->Show(false);
 }
 
 void GameWindow::HideLevelTextAfterDelay() {

@@ -43,6 +43,9 @@ public:
     void UpdateProgressBar(LevelProgress levelProgress);
     void SetLastTryPosition(float lastTryProgress);
     void HideLevelTextAfterDelay();
+    // Pops the tap-to-play button away until the window is shown again (it has done its work once tapped,
+    // and it would cover the merge board and the run).
+    void HideTapToPlay();
     void UpdateLevelText();
     void ResetProgressBar();
     void ShowLevelText();

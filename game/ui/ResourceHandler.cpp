@@ -24,7 +24,11 @@ IntDataValueSavable& ResourceHandler::Entry(ResourceType type) {
     if (it == resources.end()) {
         it = resources.emplace(type, std::make_unique<IntDataValueSavable>(Enums::ToString(type))).first;
         // Loaded at once: a SaveData before the first read must write the stored amount back, not a zero.
-        (void)it->second->Value();
+        if (const int stored = it->second->Value(); stored < 0) {
+            // No operation makes an amount negative: a damaged or hand-written store. Counted from nothing.
+            Log::Warning("saved DataValue {} is {}, below 0; counted as 0", it->second->SaveKey, stored);
+            it->second->SetValue(0);
+        }
     }
     return *it->second;
 }

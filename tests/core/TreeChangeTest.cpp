@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,11 @@ TEST_F(TreeChangeTest, ReactivatingItselfInItsOwnOnDisableLeavesAConsistentTree)
     GameObject* object = Make("object");
     GameObject* child = Make("child", &object->transform());
     GameObject* grandchild = Make("grandchild", &child->transform());
-    bool once = true;
-    HookOn(object, "object")->onDisable = [&](Hook& h) {
-        if (std::exchange(once, false)) h.gameObject().SetActive(true);
+    // Owned by the hook: it runs again when the engine tears the tree down, after this body's locals are
+    // gone.
+    auto once = std::make_shared<bool>(true);
+    HookOn(object, "object")->onDisable = [once](Hook& h) {
+        if (std::exchange(*once, false)) h.gameObject().SetActive(true);
     };
     Hook* childHook = HookOn(child, "child");
     Hook* grandchildHook = HookOn(grandchild, "grandchild");

@@ -154,8 +154,13 @@ TEST_F(HeadlessRunTest, TheSeedDecidesTheRandomLevelsAndTheSameSeedRepeatsTheRun
 
     const std::vector<int> levels = StartedLevels(first.log);
     ASSERT_EQ(levels.size(), 12u) << first.log;
-    EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + 3), (std::vector<int>{0, 1, 2}))
+    EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + 8),
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}))
         << "the first pass goes through the list in order";
+    for (size_t i = 1; i < levels.size(); ++i) {
+        EXPECT_NE(levels[i], levels[i - 1]) << "the same level twice in a row at start " << i;
+        EXPECT_TRUE(levels[i] >= 0 && levels[i] < 8) << levels[i];
+    }
     EXPECT_EQ(again.log, first.log) << "the same seed played a different game";
     EXPECT_EQ(again.snapshot, first.snapshot);
     EXPECT_EQ(again.calls, first.calls);
@@ -247,6 +252,8 @@ TEST_F(HeadlessRunTest, AScriptedMergePhaseWinsAndTheNextRunRestoresTheSquad) {
     EXPECT_EQ(at("started")["squad"], nlohmann::json::array({0, 1}));
     EXPECT_EQ(at("end")["level"]["state"], "won");
     EXPECT_EQ(StoredInt("DataValue BuyButtonPressedCount"), 2);
+    const nlohmann::json won = at("end");
+    EXPECT_GT(won["money"].get<int>(), 888) << "the win paid";
 
     std::ofstream(dir / "again.script") << "wait 0.5\nsnapshot restored\n";
     RunResult again =
@@ -255,6 +262,9 @@ TEST_F(HeadlessRunTest, AScriptedMergePhaseWinsAndTheNextRunRestoresTheSquad) {
                  dir);
     ASSERT_EQ(again.status, 0) << again.stderrText;
     EXPECT_EQ(at("restored")["level"]["name"], "Level_2");
+    EXPECT_EQ(at("restored")["current_level_index"], 1);
+    EXPECT_EQ(at("restored")["player_level"], 2);
+    EXPECT_EQ(at("restored")["money"], won["money"]) << "the money earned is kept across the restart";
     EXPECT_EQ(at("restored")["squad"], nlohmann::json::array({0, 1}));
     EXPECT_EQ(types(at("restored")), nlohmann::json::array({0, 1, e, e, e, e, e, e, e}));
     EXPECT_EQ(StoredInt("DataValue BuyButtonPressedCount"), 2);

@@ -118,6 +118,8 @@ TEST_F(InterfaceScriptTest, AFreshInstallAcceptsThePoliciesTapsToPlayAndRestarts
     EXPECT_FALSE(playing["game_window"]["level_text_visible"].get<bool>()) << "faded after tap to play";
     EXPECT_EQ(playing["game_window"]["alpha"], 1.0);
     EXPECT_TRUE(playing["game_window"]["interactable"].get<bool>());
+    EXPECT_FALSE(playing["game_window"]["tap_to_play"]["shown"].get<bool>()) << "tapped, it goes away";
+    EXPECT_EQ(playing["game_window"]["tap_to_play"]["scale"], 0.0);
 
     EXPECT_TRUE(Windows("settings")["settings_open"].get<bool>());
 
@@ -126,6 +128,7 @@ TEST_F(InterfaceScriptTest, AFreshInstallAcceptsThePoliciesTapsToPlayAndRestarts
     EXPECT_FALSE(restarted["settings_open"].get<bool>());
     EXPECT_TRUE(restarted["game_window"]["level_text_visible"].get<bool>()) << "a new level shows its number";
     EXPECT_EQ(restarted["game_window"]["restart"]["scale"], 1.0);
+    EXPECT_EQ(restarted["game_window"]["tap_to_play"]["scale"], 1.0) << "a new level offers it again";
 
     // One light pulse for each of the five taps and for each of the five coins that fly in with the
     // tutorial's first grant of 100, each in its own frame.
@@ -137,6 +140,33 @@ TEST_F(InterfaceScriptTest, AFreshInstallAcceptsThePoliciesTapsToPlayAndRestarts
     EXPECT_FALSE(Windows("second")["policy_popup"].get<bool>());
     EXPECT_EQ(Run("wait 0.5\ntap button:policy_accept\n"), 2);
     EXPECT_NE(ReadFile(dir / "stderr.txt").find("button:policy_accept"), std::string::npos);
+}
+
+TEST_F(InterfaceScriptTest, StartingTheRunWithoutTappingToPlaySendsTheTapToPlayButtonAway) {
+    const int status =
+        Run("wait 0.5\n"
+            "tap button:policy_accept\n"
+            "wait 0.5\n"
+            "snapshot merge\n"
+            // The first level's tutorial lets the run start only after a buy, a merge and a second buy.
+            "tap button:buy\n"
+            "wait 0.5\n"
+            "drag cell:2 cell:0\n"
+            "wait 0.5\n"
+            "tap button:buy\n"
+            "wait 0.5\n"
+            "tap button:start\n"
+            "wait 1\n"
+            "snapshot run\n");
+    ASSERT_EQ(status, 0) << ReadFile(dir / "stderr.txt");
+    EXPECT_TRUE(Windows("merge")["game_window"]["tap_to_play"]["shown"].get<bool>());
+    ASSERT_GT(nlohmann::json::parse(ReadFile(dir / "run.json"))["unit"]["members"].get<int>(), 0)
+        << "the run has started";
+    nlohmann::json run = Windows("run");
+    EXPECT_TRUE(run["game"].get<bool>());
+    EXPECT_FALSE(run["game_window"]["tap_to_play"]["shown"].get<bool>()) << "it would cover the run";
+    EXPECT_EQ(run["game_window"]["tap_to_play"]["scale"], 0.0);
+    EXPECT_EQ(run["game_window"]["restart"]["scale"], 1.0) << "only the tap-to-play button goes";
 }
 
 TEST_F(InterfaceScriptTest, TheBotAcceptsThePoliciesThroughTheTouchScreen) {

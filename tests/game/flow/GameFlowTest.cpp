@@ -350,7 +350,8 @@ TEST_F(GameFlowTest, ARestartSavesTheMoneyAndReportsWhichScreenItCameFrom) {
             ASSERT_TRUE(scene.losingWindow->IsShown());
         }
         ResourceHandler::AddResource(ResourceType::Money, 40, false);
-        ASSERT_FALSE(store->HasKey("DataValue Money"));
+        // The result saved the money it paid (none here); the 40 added since is not saved yet.
+        ASSERT_NE(store->GetInt("DataValue Money"), std::optional<int>(40));
         Level* before = scene.CurrentLevel();
         if (c.fromGameScreen) {
             scene.restart->ClickButton();

@@ -86,5 +86,28 @@ TEST_F(RandomNoRepeateTest, ARefillLeavesOutTheLastValueUntilTheFirstDrawOfTheCy
     EXPECT_EQ(other.GetAvailableAtId(2), -1);
 }
 
+// The level manager's bag is made at start-up and knows nothing of the level played before: told it, the
+// first draw is never that level, and the first cycle still hands out every value once.
+TEST_F(RandomNoRepeateTest, AnAvoidedValueIsNotTheFirstDrawAndTheFirstCycleStaysWhole) {
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        RandomNoRepeate bag;
+        bag.Init(4);
+        bag.Avoid(3);
+        bag.Avoid(1);  // only the first call before the first draw counts
+        std::vector<int> cycle;
+        for (int i = 0; i < 4; ++i) cycle.push_back(bag.GetAvailable());
+        EXPECT_NE(cycle.front(), 3);
+        bag.Avoid(cycle.back());  // after a draw: nothing changes
+        EXPECT_TRUE(bag.available.empty());
+        std::sort(cycle.begin(), cycle.end());
+        EXPECT_EQ(cycle, (std::vector<int>{0, 1, 2, 3}));
+    }
+    RandomNoRepeate single;
+    single.Init(1);
+    single.Avoid(0);
+    EXPECT_EQ(single.GetAvailable(), 0) << "a bag of one cannot avoid its only value";
+}
+
 }  // namespace
 }  // namespace horde::testing

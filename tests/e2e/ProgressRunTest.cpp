@@ -1,0 +1,305 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/prefs/SqlitePrefsStore.h"
+#include "tests/soak/WinnableContent.h"
+
+extern char** environ;
+
+namespace horde {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Losing, retrying, the level list's order and saved progress, through the real program on stores of its own.
+class ProgressRunTest : public ::testing::Test {
+protected:
+    ProgressRunTest() {
+        dir = fs::temp_directory_path() / ("horde-progress-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~ProgressRunTest() override { fs::remove_all(dir); }
+
+    fs::path Store() const { return dir / "prefs.sqlite3"; }
+
+    // Runs the game headless (seed 1, this test's store and log, an argument vector, no shell) with `extra`;
+    // stdout and stderr go to files of the test's folder. Returns the exit status.
+    int Run(std::vector<std::string> extra) {
+        std::vector<std::string> args{HORDE_BINARY, "--headless",
+                                      "--seed",     seed,
+                                      "--prefs",    Store().string(),
+                                      "--log",      (dir / "log.txt").string(),
+                                      "--snapshot", (dir / "end.json").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        int status = -1;
+        if (posix_spawn(&pid, HORDE_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+            int raw = 0;
+            waitpid(pid, &raw, 0);
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return status;
+    }
+    int RunScript(const std::string& script, std::vector<std::string> extra = {}) {
+        std::ofstream(dir / "run.script") << script;
+        extra.insert(extra.begin(), {"--script", (dir / "run.script").string()});
+        return Run(extra);
+    }
+    nlohmann::json Snapshot(const std::string& name) {
+        return nlohmann::json::parse(ReadFile(dir / (name + ".json")));
+    }
+    // A returning player past the tutorial who accepted the policies, with `ints` written over that.
+    void WriteStore(const std::vector<std::pair<std::string, int>>& ints) {
+        auto store = SqlitePrefsStore::Open(Store().string());
+        ASSERT_TRUE(store);
+        store->SetInt("DataValue TutorialState", 1);
+        store->SetInt("PrivacyPolicyAccepted", 1);
+        store->SetInt("TermOfServiceAccepted", 1);
+        for (const auto& [key, value] : ints) store->SetInt(key, value);
+        ASSERT_TRUE(store->Flush());
+    }
+    std::optional<int> StoredInt(const std::string& key) {
+        auto store = SqlitePrefsStore::Open(Store().string());
+        return store ? store->GetInt(key) : std::nullopt;
+    }
+    std::optional<float> StoredFloat(const std::string& key) {
+        auto store = SqlitePrefsStore::Open(Store().string());
+        return store ? store->GetFloat(key) : std::nullopt;
+    }
+    // The log lines that start a level, end one or go through the advertisement façade, in order, cut to
+    // what tells them apart: "start N" (N the level's index), "win", "lose", "interstitial".
+    std::vector<std::string> FlowLines() {
+        std::vector<std::string> lines;
+        std::istringstream log(ReadFile(dir / "log.txt"));
+        for (std::string line; std::getline(log, line);) {
+            if (auto at = line.find("Analytics - LevelStart:"); at != std::string::npos) {
+                const std::string name = "levelName: ";
+                lines.push_back("start " +
+                                std::to_string(std::stoi(line.substr(line.find(name) + name.size()))));
+            } else if (line.find("Analytics - LevelWin:") != std::string::npos) {
+                lines.push_back("win");
+            } else if (line.find("Analytics - LevelFailed:") != std::string::npos) {
+                lines.push_back("lose");
+            } else if (line.find("[MyAds] InterstitialShow") != std::string::npos) {
+                lines.push_back("interstitial");
+            }
+        }
+        return lines;
+    }
+
+    fs::path dir;
+    std::string seed = "1";
+};
+
+// A copy of the shipped content where the second level has a wall of fire across the road just ahead of the
+// horde: whatever squad walks forward burns.
+std::string MakeContentWithAPyre(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive, ec);
+    if (ec) return ec.message();
+    const fs::path file = to / "levels" / "Level_2.json";
+    nlohmann::json level = nlohmann::json::parse(ReadFile(file), nullptr, false);
+    if (level.is_discarded() || !level.contains("children")) return file.string() + ": no children";
+    level["children"].push_back(nlohmann::json::parse(R"({
+        "name": "Pyre", "template": "Fire", "position": [0, 0, 4],
+        "components": [{"type": "BoxCollider", "size": [20, 3, 2]}, {"type": "Fire", "_damage": 100000}]
+    })"));
+    std::ofstream(file, std::ios::trunc) << level.dump();
+    return "";
+}
+
+// The horde burns on the second level: the losing window shows the progress it made, the level's best try is
+// saved, and the window's restart button plays the same level again, passing through the advertisement
+// façade, with the game window's marker at the saved best try.
+TEST_F(ProgressRunTest, ALossSavesTheBestTryAndTheLosingWindowRestartsTheSameLevel) {
+    const fs::path content = dir / "content";
+    ASSERT_EQ(MakeContentWithAPyre(HORDE_CONTENT_DIR, content), "");
+    WriteStore({{"Level", 2}, {"CurrentLevelNumber", 1}, {"DataValue Money", 40}});
+    ASSERT_EQ(RunScript("wait 0.5\n"
+                        "snapshot before\n"
+                        "tap button:start\n"
+                        "wait 0.3\n"
+                        "steer 0 1 2\n"
+                        "wait 2.5\n"
+                        "snapshot lost\n"
+                        "tap button:lose_restart\n"
+                        "wait 1\n"
+                        "snapshot retry\n",
+                        {"--content", content.string()}),
+              0)
+        << ReadFile(dir / "stderr.txt");
+
+    const nlohmann::json before = Snapshot("before"), lost = Snapshot("lost"), retry = Snapshot("retry");
+    EXPECT_EQ(before["level"]["name"], "Level_2");
+    EXPECT_EQ(before["windows"]["game_window"]["last_try"], 0.0) << "no try yet";
+
+    EXPECT_EQ(lost["level"]["state"], "lost");
+    EXPECT_TRUE(lost["windows"]["losing"].get<bool>());
+    EXPECT_FALSE(lost["windows"]["victory"].get<bool>());
+    const float progress = lost["windows"]["losing_window"]["progress"].get<float>();
+    EXPECT_GT(progress, 0.0f) << "the horde walked into the fire";
+    EXPECT_LT(progress, 0.2f);
+    const std::optional<float> saved = StoredFloat("DataValue lastTry_Level_2");
+    ASSERT_TRUE(saved) << "the best try is saved at the loss";
+    EXPECT_FLOAT_EQ(*saved, progress);
+
+    EXPECT_EQ(retry["level"]["name"], "Level_2");
+    EXPECT_EQ(retry["current_level_index"], 1) << "a loss keeps the level";
+    EXPECT_EQ(retry["player_level"], 2);
+    EXPECT_TRUE(retry["windows"]["game"].get<bool>());
+    EXPECT_FALSE(retry["windows"]["losing"].get<bool>());
+    EXPECT_FLOAT_EQ(retry["windows"]["game_window"]["last_try"].get<float>(), *saved);
+    EXPECT_EQ(FlowLines(), (std::vector<std::string>{"start 1", "lose", "interstitial", "start 1"}));
+}
+
+// With the randomizer off, the bot's wins walk the list in order and then start it again; every result
+// passes through the advertisement façade before the next level starts; and the saved progress says so.
+TEST_F(ProgressRunTest, WithoutTheRandomizerTheListRepeatsInOrderAfterTheLastLevel) {
+    const fs::path content = dir / "content";
+    ASSERT_EQ(testing::MakeWinnableContent(HORDE_CONTENT_DIR, content, false), "");
+    ASSERT_EQ(Run({"--autoplay", "--levels", "10", "--content", content.string()}), 0)
+        << ReadFile(dir / "stderr.txt");
+    std::vector<std::string> expected;
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 0, 1})
+        expected.insert(expected.end(), {"interstitial", "start " + std::to_string(index), "win"});
+    // The bot stops at the tenth result, before the next level is asked for.
+    expected.erase(expected.begin());
+    EXPECT_EQ(FlowLines(), expected);
+    const nlohmann::json end = Snapshot("end");
+    EXPECT_EQ(end["player_level"], 11);
+    EXPECT_EQ(end["current_level_index"], 2);
+    EXPECT_EQ(StoredInt("AllLevelsCompleted"), 1);
+}
+
+// With the randomizer on, the first random draw (after the last level of the first pass) is not the level
+// just won either; seed 8 drew it again when the draw did not know it.
+TEST_F(ProgressRunTest, WithTheRandomizerTheDrawAfterTheFirstPassIsNotTheLastLevelAgain) {
+    const fs::path content = dir / "content";
+    ASSERT_EQ(testing::MakeWinnableContent(HORDE_CONTENT_DIR, content, true), "");
+    seed = "8";
+    ASSERT_EQ(Run({"--autoplay", "--levels", "9", "--content", content.string()}), 0)
+        << ReadFile(dir / "stderr.txt");
+    std::vector<std::string> starts;
+    for (const std::string& line : FlowLines())
+        if (line.starts_with("start ")) starts.push_back(line);
+    ASSERT_EQ(starts.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(starts.begin(), starts.begin() + 8),
+              (std::vector<std::string>{"start 0", "start 1", "start 2", "start 3", "start 4", "start 5",
+                                        "start 6", "start 7"}));
+    EXPECT_NE(starts[8], "start 7");
+}
+
+// Values no play can save, written into the store by hand: the bot still plays a level on each store to its
+// result and the game exits normally, each bad value either named in a warning or read as a sane one, and
+// what the game saves afterwards is in range.
+TEST_F(ProgressRunTest, OutOfRangeSavedValuesAreWarnedOrReadAsSaneOnesAndTheGamePlaysOn) {
+    const fs::path content = dir / "content";
+    ASSERT_EQ(testing::MakeWinnableContent(HORDE_CONTENT_DIR, content, false), "");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, int>> ints;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"types, money, counts, index and tutorial",
+         {{"DataValue InfestedCountInUnit", 3},
+          {"DataValue Infested_0", 7},
+          {"DataValue Infested_1", -2},
+          {"DataValue Infested_2", 1},
+          {"DataValue Money", -500},
+          {"DataValue BuyButtonPressedCount", -40},
+          {"CurrentLevelNumber", 10000},
+          {"Level", -3},
+          {"DataValue TutorialState", 5},
+          {"AllLevelsCompleted", 7},
+          {"PrivacyPolicyAccepted", 5},
+          {"Vibration", -1},
+          {"NumberOfSessions", -9},
+          {"NeverShowPopup", 4},
+          {"Analytics_LevelIncrementalNumber", -5},
+          {"Analytics_TotalLevelStartCounter", -5},
+          {"Analytics_SessionCounter", -1},
+          {"TutorialStepNumber", -3}},
+         {"saved squad position 0 has type 7, which is no infested type; restored as Weak",
+          "saved squad position 1 has type -2, which is no infested type; restored as Weak",
+          "saved DataValue Money is -500, below 0; counted as 0"}},
+        {"negative squad size and level index",
+         {{"DataValue InfestedCountInUnit", -3}, {"CurrentLevelNumber", -7}, {"DataValue Money", INT_MIN}},
+         {"saved squad size -3 is negative; the start squad is restored",
+          "saved DataValue Money is -2147483648, below 0; counted as 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Store());
+        WriteStore(c.ints);
+        {
+            // A best try past both ends of the bar.
+            auto store = SqlitePrefsStore::Open(Store().string());
+            store->SetFloat("DataValue lastTry_Level_8", -3.0f);
+            store->SetFloat("DataValue lastTry_Level_1", 1e30f);
+            ASSERT_TRUE(store->Flush());
+        }
+        ASSERT_EQ(Run({"--autoplay", "--levels", "1", "--content", content.string()}), 0)
+            << ReadFile(dir / "stderr.txt");
+        const std::string log = ReadFile(dir / "log.txt");
+        for (const std::string& warning : c.warnings) EXPECT_NE(log.find(warning), std::string::npos) << log;
+        EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+        const std::string out = ReadFile(dir / "stdout.txt");
+        EXPECT_NE(out.find("level 1: "), std::string::npos) << out;
+        EXPECT_NE(out.find(" won "), std::string::npos) << out;
+
+        const nlohmann::json end = Snapshot("end");
+        EXPECT_EQ(end["player_level"], 2) << "a level number below 1 reads as 1, and the win counts";
+        EXPECT_GE(end["money"].get<int>(), 0);
+        ASSERT_FALSE(end["squad"].empty());
+        for (const auto& type : end["squad"]) EXPECT_TRUE(type >= 0 && type <= 3) << type;
+        EXPECT_EQ(StoredInt("Level"), 2);
+        EXPECT_GE(StoredInt("DataValue Money").value_or(-1), 0);
+        const int size = StoredInt("DataValue InfestedCountInUnit").value_or(0);
+        EXPECT_GT(size, 0);
+        for (int i = 0; i < size; ++i) {
+            // A position never written reads as Weak.
+            const int type = StoredInt("DataValue Infested_" + std::to_string(i)).value_or(0);
+            EXPECT_TRUE(type >= 0 && type <= 3) << i << ": " << type;
+        }
+        const int index = StoredInt("CurrentLevelNumber").value_or(-1);
+        EXPECT_TRUE(index >= 0 && index < 8) << index;
+        // Nothing else is lost: the values the run had no reason to rewrite are still there.
+        EXPECT_TRUE(StoredFloat("DataValue lastTry_Level_8"));
+        EXPECT_TRUE(StoredInt("TermOfServiceAccepted"));
+    }
+}
+
+}  // namespace
+}  // namespace horde
