@@ -84,7 +84,9 @@ void MainController::LevelManager_OnLevelLoaded() {
         _listenedLevel = level;
         // Found once a load, among the level's own objects.
         if (MergeManager* board = level->gameObject().GetComponentInChildren<MergeManager>()) {
-            board->OnStartLevelPressed.Subscribe(this, &MainController::MergeBoard_OnStartLevelPressed);
+            board->OnStartLevelPressed.Subscribe(this, &MainController::MergeBoard_OnPlayerActed);
+            board->OnBuyInfestedButtonPressed.Subscribe(this, &MainController::MergeBoard_OnPlayerActed);
+            board->OnPickUpInfested.Subscribe(this, &MainController::MergeBoard_OnPlayerActed);
             _listenedBoard = board;
         }
     }
@@ -116,13 +118,17 @@ void MainController::UnsubscribeProgress() {
         level->OnSetLastLevelProgress.Unsubscribe(this, &MainController::CurrentLevel_OnSetLastLevelProgress);
     }
     _listenedLevel.Reset();
-    if (MergeManager* board = _listenedBoard.Get())
-        board->OnStartLevelPressed.Unsubscribe(this, &MainController::MergeBoard_OnStartLevelPressed);
+    if (MergeManager* board = _listenedBoard.Get()) {
+        board->OnStartLevelPressed.Unsubscribe(this, &MainController::MergeBoard_OnPlayerActed);
+        board->OnBuyInfestedButtonPressed.Unsubscribe(this, &MainController::MergeBoard_OnPlayerActed);
+        board->OnPickUpInfested.Unsubscribe(this, &MainController::MergeBoard_OnPlayerActed);
+    }
     _listenedBoard.Reset();
 }
 
-// A player who starts the run without tapping to play never sees the button over the run.
-void MainController::MergeBoard_OnStartLevelPressed() {
+// A player who goes to the board (a buy, a pick-up, the start) without tapping to play has no more use for
+// the button, and it would stay over the board and the run.
+void MainController::MergeBoard_OnPlayerActed() {
     if (SceneUI* ui = _sceneUI.Get())
         if (horde::GameWindow* w = ui->GameWindow()) w->HideTapToPlay();
 }

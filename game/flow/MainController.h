@@ -64,7 +64,7 @@ private:
     // Level events.
     void CurrentLevel_OnProgressUpdated(LevelProgress levelProgress);
     void CurrentLevel_OnSetLastLevelProgress(float lastTryProgress);
-    void MergeBoard_OnStartLevelPressed();
+    void MergeBoard_OnPlayerActed();
 
     void UnsubscribeProgress();
     void StopFireworks();
@@ -75,7 +75,7 @@ private:
     Ref<ParticleSystem> _fireworksParticleSystem;
     // The level whose progress this controller listens to.
     Ref<Level> _listenedLevel;
-    // The level's merge board, whose start press sends the tap-to-play button away.
+    // The level's merge board: a buy, a pick-up or the start press sends the tap-to-play button away.
     Ref<MergeManager> _listenedBoard;
     Ref<LevelManagerBase> _manager;
 };

@@ -142,7 +142,7 @@ TEST_F(InterfaceScriptTest, AFreshInstallAcceptsThePoliciesTapsToPlayAndRestarts
     EXPECT_NE(ReadFile(dir / "stderr.txt").find("button:policy_accept"), std::string::npos);
 }
 
-TEST_F(InterfaceScriptTest, StartingTheRunWithoutTappingToPlaySendsTheTapToPlayButtonAway) {
+TEST_F(InterfaceScriptTest, GoingToTheBoardWithoutTappingToPlaySendsTheTapToPlayButtonAway) {
     const int status =
         Run("wait 0.5\n"
             "tap button:policy_accept\n"
@@ -151,6 +151,7 @@ TEST_F(InterfaceScriptTest, StartingTheRunWithoutTappingToPlaySendsTheTapToPlayB
             // The first level's tutorial lets the run start only after a buy, a merge and a second buy.
             "tap button:buy\n"
             "wait 0.5\n"
+            "snapshot bought\n"
             "drag cell:2 cell:0\n"
             "wait 0.5\n"
             "tap button:buy\n"
@@ -160,6 +161,8 @@ TEST_F(InterfaceScriptTest, StartingTheRunWithoutTappingToPlaySendsTheTapToPlayB
             "snapshot run\n");
     ASSERT_EQ(status, 0) << ReadFile(dir / "stderr.txt");
     EXPECT_TRUE(Windows("merge")["game_window"]["tap_to_play"]["shown"].get<bool>());
+    EXPECT_FALSE(Windows("bought")["game_window"]["tap_to_play"]["shown"].get<bool>())
+        << "it would cover the board";
     ASSERT_GT(nlohmann::json::parse(ReadFile(dir / "run.json"))["unit"]["members"].get<int>(), 0)
         << "the run has started";
     nlohmann::json run = Windows("run");
