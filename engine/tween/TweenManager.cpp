@@ -53,11 +53,18 @@ size_t TweenManager::ActiveCount() const {
     return n;
 }
 
-uint32_t TweenManager::Allocate() {
+uint32_t TweenManager::Allocate(bool forSequence) {
+    // A sequence takes a slot that held one before, whose item list still has its storage; a tween takes any
+    // other first, so those stay for sequences.
+    std::vector<uint32_t>& preferred = forSequence ? _freeSequenceSlots : _free;
+    std::vector<uint32_t>& other = forSequence ? _free : _freeSequenceSlots;
     uint32_t index;
-    if (!_free.empty()) {
-        index = _free.back();
-        _free.pop_back();
+    if (!preferred.empty()) {
+        index = preferred.back();
+        preferred.pop_back();
+    } else if (!other.empty()) {
+        index = other.back();
+        other.pop_back();
     } else {
         index = static_cast<uint32_t>(_slots.size());
         _slots.push_back(std::make_unique<Slot>());
@@ -104,7 +111,7 @@ void TweenManager::DropDriver(Slot& s) {
 }
 
 Sequence TweenManager::CreateSequence() {
-    const uint32_t index = Allocate();
+    const uint32_t index = Allocate(true);
     Slot& s = SlotAt(index);
     s.isSequence = true;
     s.ease = Ease::Linear;
@@ -212,7 +219,7 @@ void TweenManager::Release(uint32_t index) {
     s.local = 0;
     s.cycle = 0;
     s.freshCycle = true;
-    _free.push_back(index);
+    (s.items.capacity() > 0 ? _freeSequenceSlots : _free).push_back(index);
 }
 
 void TweenManager::FlushReleases() {

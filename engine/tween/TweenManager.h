@@ -131,7 +131,7 @@ private:
     Slot* Resolve(const Tween& handle);
     const Slot* Resolve(const Tween& handle) const;
     Slot& SlotAt(uint32_t index) { return *_slots[index]; }
-    uint32_t Allocate();
+    uint32_t Allocate(bool forSequence = false);
     Tween Begin(uint32_t index, float duration, const TweenTarget& target);
     static void DropDriver(Slot& slot);
 
@@ -165,6 +165,7 @@ private:
 
     std::vector<std::unique_ptr<Slot>> _slots;
     std::vector<uint32_t> _free;
+    std::vector<uint32_t> _freeSequenceSlots;  // pooled slots whose item list has storage
     std::vector<uint32_t>
         _active;  // top-level tweens in creation order; ended ones are swept after each step
     std::vector<uint32_t> _releases;  // ended while the manager was busy; pooled once it is not

@@ -75,5 +75,28 @@ TEST_F(TweenAllocationTest, MakingAndFinishingTweensAllocatesNothingOnceThePoolI
     EXPECT_EQ(TweenManager::Get().ActiveCount(), 0u);
 }
 
+// Sequences keep their timeline in their slot; a sequence made among any number of plain tweens finds a
+// slot with room for it.
+TEST_F(TweenAllocationTest, SequencesMadeAmongPlainTweensReuseTheirTimelineStorage) {
+    Transform& t = Make("t")->transform();
+    int calls = 0;
+    auto round = [&](int plain) {
+        for (int i = 0; i < plain; ++i)
+            DOMoveX(t, static_cast<float>(i), 0.05f + 0.01f * static_cast<float>(i));
+        Sequence::Create()
+            .Append(DOScale(t, 2.0f, 0.05f))
+            .AppendCallback([&calls] { ++calls; })
+            .Join(DOMoveY(t, 1, 0.05f))
+            .Append(DOMoveZ(t, 1, 0.05f));
+        for (int i = 0; i < 12; ++i) TweenManager::Get().OnTween(1.0f / 60.0f);
+    };
+    round(12);
+    round(1);
+    const uint64_t before = bench::Allocations();
+    for (int plain : {0, 3, 12, 7, 1, 9, 2}) round(plain);
+    EXPECT_EQ(bench::Allocations() - before, 0u);
+    EXPECT_EQ(calls, 9);
+}
+
 }  // namespace
 }  // namespace horde
