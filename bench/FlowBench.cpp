@@ -267,6 +267,7 @@ public:
             else if (_fingerDown)
                 _touches->Release(0);
             _fingerDown = sample.has_value();
+            const bool running = Running();
             const uint64_t beforeGame = bench::Allocations();
             played.botAllocations += beforeGame - beforeBot;
             if (frameTimes)
@@ -276,7 +277,7 @@ public:
             const uint64_t allocated = bench::Allocations() - beforeGame;
             played.allocations += allocated;
             ++played.frames;
-            if (Running()) {
+            if (running) {
                 ++played.runningFrames;
                 played.runningAllocations += allocated;
             }
@@ -292,7 +293,7 @@ private:
     bool Running() const {
         LevelManagerBase* manager = _manager.Get();
         Level* level = manager ? manager->CurrentLevel() : nullptr;
-        return level && level->LevelStarted() && !_result;
+        return level && level != _finishedLevel.Get() && level->LevelStarted();
     }
     std::optional<std::array<float, 2>> Steer() {
         if (auto d = _sight.SteerDirection()) return std::array{d->x, d->y};
@@ -308,6 +309,7 @@ private:
     }
     void Result(bool won) {
         _result = won;
+        _finishedLevel = _manager->CurrentLevel();
         PlayerPrefs::SetInt("CurrentLevelNumber", _index);
     }
 
@@ -318,6 +320,7 @@ private:
     BotSight _sight;
     bool _fingerDown = false;
     Ref<LevelManagerBase> _manager;
+    Ref<Level> _finishedLevel;  // the level of the last result, until the next one is made
     Event<float, int>::Id _won = 0, _lost = 0;
     std::optional<bool> _result;
 };
