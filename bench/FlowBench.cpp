@@ -377,6 +377,8 @@ void BM_ShippedLevelStartToResult(benchmark::State& state) {
     state.counters["bot_allocs_per_frame"] =
         totalFrames ? static_cast<double>(botAllocations) / totalFrames : 0;
     frames.Report(state, "frame_");
+    // The slowest frame is the one that makes the next level (its template, pools and navigation mesh).
+    state.counters["frame_max_ms"] = frames.Percentile(100);
 }
 BENCHMARK(BM_ShippedLevelStartToResult)->Arg(1)->Arg(7)->Iterations(3)->Unit(benchmark::kMillisecond);
 
