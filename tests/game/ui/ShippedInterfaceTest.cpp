@@ -10,6 +10,7 @@
 #include "engine/content/ContentRegistry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
@@ -17,18 +18,19 @@
 #include "engine/ui/RectTransform.h"
 #include "game/flow/Level.h"
 #include "game/flow/PrefabsContainer.h"
+#include "game/flow/Statistics.h"
+#include "game/ui/GameWindow.h"
 #include "game/ui/MyButton.h"
+#include "game/ui/SceneUI.h"
 #include "tests/support/EngineFixture.h"
 
 namespace horde::testing {
 namespace {
 
-// The shipped buttons whose colour sits on a child "Face" image: the button's own image is only the rim, so
-// the dimming of SetInteractable alone leaves the face lit and the button reads as pressable. Each needs a
-// disable overlay drawn over the whole face.
-class ShippedButtonsTest : public EngineFixture {
+// The interface of the shipped content, loaded whole with the real loader.
+class ShippedInterfaceTest : public EngineFixture {
 protected:
-    ShippedButtonsTest() {
+    ShippedInterfaceTest() {
         PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
         RegisterAllContentTypes(ContentRegistry::Instance());
     }
@@ -38,6 +40,28 @@ protected:
         ASSERT_FALSE(error) << error->Line();
     }
 
+    // The game scene through its loader, on the level of `levelIndex`, after the level's first update.
+    void PlayGame(int levelIndex) {
+        LoadContent();
+        if (::testing::Test::HasFatalFailure()) return;
+        Statistics::SetCurrentLevelIndex(levelIndex);
+        database.ApplyBuildSettings();
+        SceneManager::LoadScene(0);
+        Frames(4);
+    }
+
+    static Button* ButtonNamed(const char* scriptName) {
+        std::vector<Button*> buttons;
+        for (const auto& root : SceneManager::GetActiveScene()->rootObjects())
+            root->GetComponentsInChildren<Button>(buttons);
+        for (Button* b : buttons)
+            if (b->scriptName() == scriptName) return b;
+        return nullptr;
+    }
+
+    // Buttons whose colour sits on a child "Face" image: the button's own image is only the rim, so the
+    // dimming of SetInteractable alone leaves the face lit and the button reads as pressable. Each needs a
+    // disable overlay drawn over the whole face.
     static std::vector<MyButton*> FacedButtons(const GameObject& root) {
         std::vector<MyButton*> all, faced;
         root.GetComponentsInChildren<MyButton>(all, true);
@@ -76,7 +100,7 @@ protected:
     ContentDatabase database;
 };
 
-TEST_F(ShippedButtonsTest, EveryLevelsStartButtonAndEveryResultButtonDimsItsFaceWhileNotInteractable) {
+TEST_F(ShippedInterfaceTest, EveryLevelsStartButtonAndEveryResultButtonDimsItsFaceWhileNotInteractable) {
     LoadContent();
     auto container = database.Record<PrefabsContainer>("PrefabsContainer");
     ASSERT_TRUE(container);
@@ -112,23 +136,46 @@ TEST_F(ShippedButtonsTest, EveryLevelsStartButtonAndEveryResultButtonDimsItsFace
     EXPECT_GE(windowButtons, 2u) << "continue and try again";
 }
 
-TEST_F(ShippedButtonsTest, TheStartButtonTheTutorialHoldsReadsDisabledUntilTheTutorialReleasesIt) {
-    LoadContent();
-    database.ApplyBuildSettings();
-    SceneManager::LoadScene(0);
-    Frames(4);  // the loader, the game scene in its place, the first level's first update
-    std::vector<Button*> buttons;
-    for (const auto& root : SceneManager::GetActiveScene()->rootObjects())
-        root->GetComponentsInChildren<Button>(buttons);
-    Button* start = nullptr;
-    for (Button* b : buttons)
-        if (b->scriptName() == "start") start = b;
+TEST_F(ShippedInterfaceTest, TheStartButtonTheTutorialHoldsReadsDisabledUntilTheTutorialReleasesIt) {
+    PlayGame(0);
+    Button* start = ButtonNamed("start");
     ASSERT_NE(start, nullptr);
     MyButton* button = start->GetComponent<MyButton>();
     ASSERT_TRUE(button && button->DisableImage());
     EXPECT_FALSE(button->Interactable()) << "a fresh store plays the tutorial, which holds the start button";
     EXPECT_TRUE(button->DisableImage()->enabled());
     EXPECT_TRUE(button->DisableImage()->gameObject().activeInHierarchy());
+}
+
+// The level text fades a while after tap to play. Starting the run without that tap counts as it, or the
+// text would stay over the whole run; a tap that came first keeps its own timing.
+TEST_F(ShippedInterfaceTest, StartingTheRunWithoutTapToPlayFadesTheLevelTextAsATapWould) {
+    PlayGame(1);  // past the tutorial, so the start button takes a press at once
+    auto* ui = FindObjectOfType<SceneUI>();
+    ASSERT_TRUE(ui && ui->GameWindow());
+    GameWindow* window = ui->GameWindow();
+    Button* start = ButtonNamed("start");
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->GetComponent<MyButton>()->Interactable());
+    EXPECT_TRUE(window->IsLevelTextVisible());
+    start->GetComponent<MyButton>()->ClickButton();
+    Seconds(0.9);
+    EXPECT_TRUE(window->IsLevelTextVisible()) << "the text stays for its interval after the run starts";
+    Seconds(0.6);
+    EXPECT_FALSE(window->IsLevelTextVisible()) << "and then fades";
+}
+
+TEST_F(ShippedInterfaceTest, AStartAfterTapToPlayDoesNotPutTheLevelTextsFadeOff) {
+    PlayGame(1);
+    auto* ui = FindObjectOfType<SceneUI>();
+    ASSERT_TRUE(ui && ui->GameWindow());
+    GameWindow* window = ui->GameWindow();
+    ASSERT_TRUE(window->TapToPlayButton());
+    window->TapToPlayButton()->ClickButton();
+    Seconds(0.8);
+    ButtonNamed("start")->GetComponent<MyButton>()->ClickButton();
+    Seconds(0.7);  // 1.5 s after the tap, 0.7 s after the start: the tap's interval and fade are over
+    EXPECT_FALSE(window->IsLevelTextVisible());
 }
 
 }  // namespace
