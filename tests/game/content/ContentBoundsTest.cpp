@@ -270,8 +270,12 @@ private:
     std::map<std::string, Json> _files;
 };
 
+// The test's name as one folder name ("Plays/Fire" -> "Plays_Fire"), so that removing the copy leaves
+// nothing.
 std::string TestName() {
-    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
 }
 
 std::string Describe(const BoundedField& f) {
