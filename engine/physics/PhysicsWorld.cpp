@@ -86,6 +86,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
       _world(&_dispatcher, &_broadphase, &_configuration) {
     std::fill(std::begin(_layerMasks), std::end(_layerMasks), ~0u);
     _world.setForceUpdateAllAabbs(false);
+    // Process-wide (Bullet keeps it in a global); every world here wants the same.
+    gDbvtMargin = kBroadphaseMargin;
     _treeStack.reserve(64);
 }
 

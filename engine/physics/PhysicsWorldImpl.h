@@ -28,6 +28,12 @@ inline constexpr float kSweepBackOff = 1e-3f;  // gap left between a swept dynam
 // Bullet's pools for pair algorithms and contact manifolds; beyond them it falls back to the heap, so they
 // are sized for a few thousand touching pairs.
 inline constexpr int kBulletPoolSize = 8192;
+// How far (world units) a moving collider's box in the broadphase reaches beyond its shape. Bullet looks for
+// new pairs of a collider only when its shape leaves that box, walking both trees: with Bullet's 5 cm, a
+// crowd walking at 5 units/s did that at every step for every collider, which was half of a busy step. A
+// metre makes it every several steps; the pairs the wider boxes add are rejected on their bounding balls
+// before any exact test, and the exact tests decide every contact as before.
+inline constexpr float kBroadphaseMargin = 1.0f;
 
 inline btVector3 ToBt(const Vec3& v) {
     return {v.x, v.y, v.z};
