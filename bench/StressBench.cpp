@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,7 +78,7 @@ std::vector<Vec3> ShippedFollowPoints(const ContentDatabase& content) {
 class StressLevel {
 public:
     StressLevel(const ContentDatabase& content, int sections)
-        : _engine(std::make_unique<Engine>(Engine::Options{.seed = 1})), _sections(sections) {
+        : _engine(std::make_unique<Engine>(Engine::Options{.seed = 1})) {
         content.ApplyBuildSettings();
         const float length = kSectionLength * static_cast<float>(sections);
 
@@ -277,14 +275,6 @@ public:
         return shots;
     }
     int TopUps() const { return _topUps; }
-    std::string States() {
-        std::map<std::string, int> counts;
-        for (const Ref<Enemy>& ref : _humans)
-            if (Enemy* e = ref.Get()) ++counts[std::string(e->Kind()) + ":" + e->CurrentStateName()];
-        std::string out;
-        for (auto& [k, v] : counts) out += k + "=" + std::to_string(v) + " ";
-        return out;
-    }
 
 private:
     void TopUp() {
@@ -305,7 +295,6 @@ private:
     }
 
     std::unique_ptr<Engine> _engine;
-    int _sections;
     InfestedPool* _pool = nullptr;
     GameObject* _level = nullptr;
     std::vector<Unit*> _units;
@@ -365,6 +354,67 @@ void BM_StressLevelFrame(benchmark::State& state) {
     ReportLevel(state, level, frames, allocations, changed, bulletsOut / frames);
 }
 BENCHMARK(BM_StressLevelFrame)->Arg(20)->Arg(5)->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+// (2) The same step at a quarter of the population over a quarter of the road (5 sections: 125 infested, 15
+// armed humans, 15 civilians), against the whole level. One engine exists at a time, so the two run in turns
+// within one process: each round builds the whole level, warms it and times kRoundFrames frames, then does
+// the same with the quarter. Every round replays the same frames (the runs repeat exactly), so the rounds
+// differ only by the machine's noise, which falls on both alike. `ratio` = median whole frame / median
+// quarter frame.
+constexpr int kRoundFrames = 300;
+
+void BM_StressLevelScaling(benchmark::State& state) {
+    ContentDatabase content;
+    if (!bench::LoadShippedContent(state, content)) return;
+    bench::Samples whole;
+    bench::Samples quarter;
+    auto round = [&](int sections, bench::Samples& samples) {
+        StressLevel level(content, sections);
+        for (int i = 0; i < kWarmFrames; ++i) level.Step();
+        for (int i = 0; i < kRoundFrames; ++i) samples.Time([&] { level.Step(); });
+    };
+    for (auto _ : state) {
+        round(20, whole);
+        round(5, quarter);
+    }
+    whole.Report(state, "whole_");
+    quarter.Report(state, "quarter_");
+    state.counters["ratio"] = whole.Percentile(50) / quarter.Percentile(50);
+}
+BENCHMARK(BM_StressLevelScaling)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// (3) Every navigation agent given a new destination in one frame (as when a whole squad starts catching up
+// at once), once a second on the warm level, against the frames between. The paths given where the game would
+// not keep one are dropped again after the frame, outside the timing, so the frames between are steady ones.
+// `ratio` = median frame with the new destinations / median steady frame.
+constexpr int kDestinationPeriod = 60;
+
+void BM_StressLevelNewDestinations(benchmark::State& state) {
+    ContentDatabase content;
+    if (!bench::LoadShippedContent(state, content)) return;
+    StressLevel level(content, 20);
+    for (int i = 0; i < kWarmFrames; ++i) level.Step();
+    bench::Samples steady;
+    bench::Samples destinations;
+    int frame = 0;
+    int given = 0;
+    for (auto _ : state) {
+        if (++frame % kDestinationPeriod == 0) {
+            destinations.Time([&] {
+                given = level.GiveEveryAgentADestination();
+                level.Step();
+            });
+            level.ForgetGivenDestinations();
+        } else {
+            steady.Time([&] { level.Step(); });
+        }
+    }
+    steady.Report(state, "steady_");
+    destinations.Report(state, "destinations_");
+    state.counters["agents_given"] = given;
+    state.counters["ratio"] = destinations.Percentile(50) / steady.Percentile(50);
+}
+BENCHMARK(BM_StressLevelNewDestinations)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace horde
