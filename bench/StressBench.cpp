@@ -39,7 +39,7 @@ namespace {
 // The stress level: a road as wide as the shipped ones (16 units) cut into sections of kSectionLength, each
 // as crowded as the busiest shipped level (six humans in 45 units of road: a police officer, a SWAT officer
 // and a soldier, and three civilians, on alternate sides of the road) with a horde of 25 infested of all four
-// types starting at the section's near end. All hordes follow the one joystick: 10 s up the road, 10 s back,
+// types starting at the section's near end. All hordes follow the one joystick: 5 s up the road, 5 s back,
 // so each sweeps its own section and the start of the next. Everything comes from the shipped templates and
 // records; only the hit points are raised so that the level stays as it is once warm: no bullet kills an
 // infested and no human dies (a dead human's object would leave the physics world). A human that gets up
@@ -49,7 +49,7 @@ namespace {
 // 20 sections: 500 infested, 60 armed humans, 60 civilians over 900 units; a quarter: 5 sections.
 constexpr float kSectionLength = 45.0f;
 constexpr int kToughHitPoints = 1000000;
-// The guns fire four times as often as shipped: with only the humans near a horde in reach of it (about half
+// The guns fire ten times as often as shipped: with only the humans near a horde in reach of it (about half
 // of them at this density), that keeps about 100 bullets out, the load the level is meant to carry.
 constexpr float kCooldownScale = 0.1f;
 // Bullets of each kind made in advance per section: more than are ever out at once, so no frame makes one.
@@ -57,7 +57,7 @@ constexpr int kBulletsPerSection = 8;
 // Members of each horde by type (Weak, Average, Strong, Super).
 constexpr std::array<int, 4> kHordeMix = {15, 6, 3, 1};
 constexpr int kHordeSize = kHordeMix[0] + kHordeMix[1] + kHordeMix[2] + kHordeMix[3];
-// Frames of each joystick leg (10 s).
+// Frames of each joystick leg (5 s).
 constexpr int kLegFrames = 300;
 
 const char* const kArmed[] = {"Enemy_Police", "Enemy_SWAT", "Enemy_Military"};
@@ -322,7 +322,7 @@ void ReportLevel(benchmark::State& state, StressLevel& level, int frames, uint64
 
 // (1) The simulation step (everything but drawing) of the stress level: median, 90th and 99th percentile
 // milliseconds per frame, heap allocations per frame, frames in which a collider was added to or removed
-// from the physics world, the bullets out on average. 20 s of play (one joystick leg up and one back) after
+// from the physics world, the bullets out on average. 20 s of play (two joystick legs up and two back) after
 // the warm-up.
 void BM_StressLevelFrame(benchmark::State& state) {
     const int sections = static_cast<int>(state.range(0));
