@@ -390,7 +390,9 @@ void NavMesh::StepAgent(Slot& slot, float dt) {
     Transform& transform = a.transform();
     Vec3 seen = transform.position();
     seen.y -= a._baseOffset;
-    const bool untouched = seen == a._lastWritten;
+    // The transform shows exactly what the agent last wrote (a new base offset, say, has not been written
+    // yet).
+    const bool untouched = seen == a._position && a._lastWritten == a._position;
     if (glm::length(seen - a._lastWritten) > kMovedOutsideTolerance) AdoptOutsideMove(slot, seen);
     if (!a._onMesh || !(dt > 0)) return;
 
