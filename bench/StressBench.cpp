@@ -53,7 +53,7 @@ constexpr int kToughHitPoints = 1000000;
 // of them at this density), that keeps about 100 bullets out, the load the level is meant to carry.
 constexpr float kCooldownScale = 0.1f;
 // Bullets of each kind made in advance per section: more than are ever out at once, so no frame makes one.
-constexpr int kBulletsPerSection = 4;
+constexpr int kBulletsPerSection = 6;
 // Members of each horde by type (Weak, Average, Strong, Super).
 constexpr std::array<int, 4> kHordeMix = {15, 6, 3, 1};
 constexpr int kHordeSize = kHordeMix[0] + kHordeMix[1] + kHordeMix[2] + kHordeMix[3];
