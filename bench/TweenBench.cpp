@@ -44,7 +44,7 @@ void BM_TweenStep(benchmark::State& state) {
 BENCHMARK(BM_TweenStep)->Arg(10)->Arg(200);
 
 // Making a short tween and running it to its end, as button pops and damage flashes do: the slot comes from
-// the pool, so what allocates is the tween's driver and its callback.
+// the pool with room for the tween's driver and callback, so nothing allocates once it is warm.
 void BM_TweenMakeAndFinish(benchmark::State& state) {
     Engine engine;
     Transform& t = GameObject::Create("button")->transform();

@@ -1,10 +1,10 @@
-// libFuzzer target over the content loader. It loads a copy of the shipped folder in which game component
-// and record types (not part of this build) are left out, so that templates, levels, scenes and build.json
-// still meet each other as shipped. Each input is one content file of that folder, changed: the first line
-// names the file (relative to the folder, such as "levels/Level_1.json"; any other line picks a file by its
-// bytes), the rest is the file's text. Anything but a clean load or one error line (a crash, a sanitizer
-// report, a leak, a hang, running out of memory, a line with a control character) is a finding. With
-// HORDE_FUZZ_SEEDS set, it first writes each file of the copy there as a seed.
+// libFuzzer target over the content loader with every engine and game type the game registers. It loads a
+// copy of the shipped folder. Each input is one content file of that folder, changed: the first line names
+// the file (relative to the folder, such as "levels/Level_1.json"; any other line picks a file by its bytes),
+// the rest is the file's text. A folder that loads is then put to the game's own checks (the build list, the
+// level list). Anything but a clean load or one error line (a crash, a sanitizer report, a leak, a hang,
+// running out of memory, a line with a control character) is a finding. With HORDE_FUZZ_SEEDS set, it first
+// writes each file of the copy there as a seed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,20 +14,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/ContentChecks.h"
+#include "app/ContentTypes.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
-#include "engine/content/EngineContent.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 struct Folder {
     fs::path dir;
@@ -54,44 +54,11 @@ void RemoveFolder() {
     if (g_folder) fs::remove_all(g_folder->dir.parent_path(), ec);
 }
 
-// Drops the components whose type this build does not register, in a node and its children.
-void KeepEngineComponents(Json& node) {
-    if (!node.is_object()) return;
-    if (auto components = node.find("components"); components != node.end() && components->is_array()) {
-        Json kept = Json::array();
-        for (Json& component : *components)
-            if (component.is_object() && component.contains("type") && component["type"].is_string() &&
-                g_registry->FindComponent(component["type"].get<std::string>()))
-                kept.push_back(std::move(component));
-        *components = std::move(kept);
-    }
-    if (auto children = node.find("children"); children != node.end() && children->is_array())
-        for (Json& child : *children) KeepEngineComponents(child);
-}
-
-// The shipped folder as this build can load it: game records removed, game components left out.
-void MakeEngineOnlyCopy(const fs::path& from, const fs::path& to) {
-    fs::copy(from, to, fs::copy_options::recursive);
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(to))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
-    for (const fs::path& path : files) {
-        const std::string relative = fs::relative(path, to).generic_string();
-        if (relative == "build.json") continue;
-        Json json = Json::parse(Read(path), nullptr, false);
-        if (json.is_discarded()) continue;  // the loader reports it
-        if (relative.starts_with("settings/")) {
-            if (!json.is_object() || !json.contains("type") || !json["type"].is_string() ||
-                !g_registry->FindRecord(json["type"].get<std::string>()))
-                fs::remove(path);
-            continue;
-        }
-        if (json.contains("objects") && json["objects"].is_array())
-            for (Json& root : json["objects"]) KeepEngineComponents(root);
-        else
-            KeepEngineComponents(json);
-        Write(path, json.dump(2));
-    }
+// The loader, then, for a folder it takes, the game's checks, as the game runs them at start-up.
+std::optional<horde::ContentError> Load(horde::ContentDatabase& database) {
+    if (auto error = horde::ContentLoader::LoadAll(g_folder->dir.string(), database, *g_registry))
+        return error;
+    return horde::CheckGameContent(database, g_folder->dir.string());
 }
 
 }  // namespace
@@ -105,10 +72,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::exit(1);
     }
     g_registry = new horde::ContentRegistry;
-    horde::RegisterEngineContent(*g_registry);
+    horde::RegisterAllContentTypes(*g_registry);
     g_folder = new Folder{fs::path(pattern) / "content", {}, {}};
     std::atexit(RemoveFolder);
-    MakeEngineOnlyCopy(from, g_folder->dir);
+    fs::copy(from, g_folder->dir, fs::copy_options::recursive);
     for (const auto& entry : fs::recursive_directory_iterator(g_folder->dir))
         if (entry.is_regular_file() && entry.path().extension() == ".json")
             g_folder->files.push_back(fs::relative(entry.path(), g_folder->dir).generic_string());
@@ -124,12 +91,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         for (std::size_t i = 0; i < g_folder->files.size(); ++i)
             Write(fs::path(seeds) / ("seed-" + std::to_string(i)),
                   g_folder->files[i] + "\n" + g_folder->texts[i]);
-    // The unchanged copy should load; if shipped content comes to need game types in engine fields, say so
-    // (every input then still runs, from a folder that fails somewhere).
+    // The unchanged copy should load; if it does not, say so (every input then still runs, from a folder
+    // that fails somewhere).
     horde::ContentDatabase database;
-    if (auto error = horde::ContentLoader::LoadAll(g_folder->dir.string(), database, *g_registry))
-        std::fprintf(stderr,
-                     "horde_content_fuzz: note: the engine-only copy of the content does not load: %s\n",
+    if (auto error = Load(database))
+        std::fprintf(stderr, "horde_content_fuzz: note: the shipped content does not load: %s\n",
                      error->Line().c_str());
     return 0;
 }
@@ -148,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Write(path, text);
     {
         horde::ContentDatabase database;
-        if (auto error = horde::ContentLoader::LoadAll(g_folder->dir.string(), database, *g_registry)) {
+        if (auto error = Load(database)) {
             for (char c : error->Line())
                 if (static_cast<unsigned char>(c) < 0x20) __builtin_trap();
         }

@@ -63,6 +63,10 @@ public:
     const ContentRecordType* FindRecord(std::string_view name) const;
     const ContentRecordType* FindRecord(std::type_index type) const;
 
+    // Every registered type by name, for tools and tests that walk them all (every field's bounds, say).
+    const std::map<std::string, ContentComponentType, std::less<>>& components() const { return _components; }
+    const std::map<std::string, ContentRecordType, std::less<>>& records() const { return _records; }
+
 private:
     template <class T>
     static ContentComponentType ComponentType() {

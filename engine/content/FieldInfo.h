@@ -40,6 +40,15 @@ struct FieldOptions {
     }
 };
 
+// The JSON shape of a numeric field's value, for tools that write values of a field they only know by its
+// info (a test that puts every bounded field at the ends of its bounds, say). `list`: a JSON array of that
+// shape.
+struct NumericShape {
+    enum class Kind { None, Int, Float, Vec2, Vec3 };
+    Kind kind = Kind::None;
+    bool list = false;
+};
+
 // Sets one parsed field on one object: `object` points at the described type (a component or a record).
 using FieldApplier = std::function<void(void* object, const FieldResolver& resolver)>;
 
@@ -50,6 +59,7 @@ struct FieldInfo {
     FieldOptions options;
     // Reads the field's JSON value; on success `out` applies it. Errors are recorded on the source's load.
     std::function<bool(const FieldSource& source, const FieldOptions& options, FieldApplier& out)> read;
+    NumericShape shape;
 };
 
 }  // namespace horde

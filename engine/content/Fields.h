@@ -14,6 +14,31 @@ namespace horde {
 template <class T>
 void DescribeFields(std::vector<FieldInfo>& out);
 
+template <class V>
+struct IsFieldList : std::false_type {};
+template <class E>
+struct IsFieldList<std::vector<E>> : std::true_type {
+    using Element = E;
+};
+
+// What FieldInfo::shape records for a field of type V.
+template <class V>
+constexpr NumericShape NumericShapeOf() {
+    using K = NumericShape::Kind;
+    if constexpr (std::is_same_v<V, int>)
+        return {K::Int, false};
+    else if constexpr (std::is_same_v<V, float>)
+        return {K::Float, false};
+    else if constexpr (std::is_same_v<V, Vec2>)
+        return {K::Vec2, false};
+    else if constexpr (std::is_same_v<V, Vec3>)
+        return {K::Vec3, false};
+    else if constexpr (IsFieldList<V>::value)
+        return {NumericShapeOf<typename IsFieldList<V>::Element>().kind, true};
+    else
+        return {};
+}
+
 // The designer-set fields of a component or record type T, declared once in T's static member
 //     static void Describe(Fields<T>& f) { f.Field("_unit", &T::_unit).Field("_size", &T::_size,
 //     FieldOptions::AtLeast(0)); }
@@ -29,7 +54,7 @@ public:
     requires std::is_base_of_v<B, T> Fields& Field(const char* name, V B::*member,
                                                    FieldOptions options = {}) {
         using Codec = FieldCodec<V>;
-        Add(name, Codec::kNumeric, options,
+        Add(name, Codec::kNumeric, NumericShapeOf<V>(), options,
             [member](const FieldSource& s, const FieldOptions& o, FieldApplier& out) {
                 typename Codec::Stored stored{};
                 if (!Codec::Read(s, stored, o)) return false;
@@ -74,7 +99,7 @@ public:
         DescribeFields<B>(inherited);
         for (FieldInfo& f : inherited) {
             auto read = std::move(f.read);
-            Add(f.name, f.numeric, f.options,
+            Add(f.name, f.numeric, f.shape, f.options,
                 [read = std::move(read)](const FieldSource& s, const FieldOptions& o, FieldApplier& out) {
                     FieldApplier applyToBase;
                     if (!read(s, o, applyToBase)) return false;
@@ -92,7 +117,7 @@ private:
     template <class V, class Setter>
     Fields& AddProperty(const char* name, Setter set, const FieldOptions& options) {
         using Codec = FieldCodec<V>;
-        Add(name, Codec::kNumeric, options,
+        Add(name, Codec::kNumeric, NumericShapeOf<V>(), options,
             [set](const FieldSource& s, const FieldOptions& o, FieldApplier& out) {
                 typename Codec::Stored stored{};
                 if (!Codec::Read(s, stored, o)) return false;
@@ -104,7 +129,8 @@ private:
         return *this;
     }
 
-    void Add(std::string name, bool numeric, const FieldOptions& options, decltype(FieldInfo::read) read) {
+    void Add(std::string name, bool numeric, NumericShape shape, const FieldOptions& options,
+             decltype(FieldInfo::read) read) {
         assert(name != "type" &&
                "\"type\" names the component or record type in content; call the field otherwise");
         if (name == "type") return;
@@ -117,7 +143,7 @@ private:
             assert(f.name != name && "a field is described twice; give each field one Field/Property line");
             if (f.name == name) return;
         }
-        _out->push_back(FieldInfo{std::move(name), numeric, options, std::move(read)});
+        _out->push_back(FieldInfo{std::move(name), numeric, options, std::move(read), shape});
     }
 
     FieldInfo* Numeric(std::string_view name) {

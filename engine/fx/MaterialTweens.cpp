@@ -60,14 +60,17 @@ private:
 
 }  // namespace
 
+// The drivers live in the tween's slot, so a flash made on every hit allocates nothing.
+static_assert(TweenManager::kDriverFitsInline<ColorDriver> && TweenManager::kDriverFitsInline<FloatDriver>);
+
 Tween DOColor(Material& material, const Color& color, const std::string& property, float duration) {
-    return TweenManager::Get().Create(std::make_unique<ColorDriver>(material, color, property), duration,
-                                      TweenTarget::Of(material));
+    return TweenManager::Get().Emplace<ColorDriver>(duration, TweenTarget::Of(material), material, color,
+                                                    property);
 }
 
 Tween DOFloat(Material& material, float value, const std::string& property, float duration) {
-    return TweenManager::Get().Create(std::make_unique<FloatDriver>(material, value, property), duration,
-                                      TweenTarget::Of(material));
+    return TweenManager::Get().Emplace<FloatDriver>(duration, TweenTarget::Of(material), material, value,
+                                                    property);
 }
 
 }  // namespace horde

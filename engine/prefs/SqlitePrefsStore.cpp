@@ -170,6 +170,11 @@ struct SqlitePrefsStore::Impl {
     Options options;
     int lockFd = -1;        // PATH.lock, held for the store's life with Options::exclusive
     sqlite3* db = nullptr;  // open once the file exists; closed after a failed flush so the next one reopens
+    // Per connection: the journal mode has been set, and the flush's statements, prepared once the table is
+    // there, are kept for every later flush.
+    bool journalSet = false;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
     MemoryPrefsStore view;  // the file's rows with every pending change applied
     // Keys changed since the last flush; the flush writes each one's current state in the view (a row, or
     // none).
@@ -181,7 +186,13 @@ struct SqlitePrefsStore::Impl {
         if (lockFd >= 0) ::close(lockFd);  // releases the hold
     }
 
+    // The last connection to close checkpoints the write-ahead log into the file and removes it, so a store
+    // at rest is one file.
     void Close() {
+        sqlite3_finalize(upsert);
+        sqlite3_finalize(remove);
+        upsert = remove = nullptr;
+        journalSet = false;
         sqlite3_close(db);
         db = nullptr;
     }
@@ -203,6 +214,7 @@ struct SqlitePrefsStore::Impl {
     LoadResult Load();
     LoadResult LoadRows();
     bool EnsureOpenForWrite(std::string& error);
+    void SetJournalMode();
     bool WritePending(std::string& error);
 };
 
@@ -213,6 +225,8 @@ LoadResult SqlitePrefsStore::Impl::Load() {
     if (ec) return {LoadResult::Kind::Unavailable, ec.message()};
     if (status.type() != fs::file_type::regular) return {LoadResult::Kind::Unavailable, "not a regular file"};
     // SQLite reads a zero-byte file as an empty database; it holds nothing to lose, so it is a fresh store.
+    // (Switching to the write-ahead log writes the file's first page, so a log never stands beside an empty
+    // file.)
     uintmax_t size = fs::file_size(path, ec);
     if (ec) return {LoadResult::Kind::Unavailable, ec.message()};
     if (size == 0) return {};
@@ -419,27 +433,60 @@ bool SqlitePrefsStore::Impl::EnsureOpenForWrite(std::string& error) {
     return OpenDb(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
 }
 
+// A commit in the write-ahead log with synchronous=NORMAL is on disk once the call returns, as far as a
+// killed process is concerned (the log is synced at each checkpoint, not at each commit: only a power cut can
+// take the last commits back, never leave the file damaged). That makes a flush cost a write, not a disk
+// sync. A file in the old rollback-journal mode is converted here; if another connection keeps it from
+// changing mode (a reader, for the busy timeout), the store works on in the old mode with full syncs and
+// tries again on its next connection.
+void SqlitePrefsStore::Impl::SetJournalMode() {
+    journalSet = true;
+    std::string mode;
+    {
+        Statement pragma(db, "PRAGMA journal_mode=WAL");
+        if (pragma.Ok() && sqlite3_step(pragma.Get()) == SQLITE_ROW) mode = ColumnString(pragma.Get(), 0);
+    }
+    if (mode == "wal") {
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    } else {
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        Log::Warning("Prefs: '{}' stays in journal mode '{}' for now ({}); saves sync the disk each time",
+                     path, mode.empty() ? "unknown" : mode, sqlite3_errmsg(db));
+    }
+}
+
 bool SqlitePrefsStore::Impl::WritePending(std::string& error) {
-    auto fail = [&](bool inTransaction) {
-        error = sqlite3_errmsg(db);
+    auto fail = [&](bool inTransaction, sqlite3_stmt* running = nullptr) {
+        error = sqlite3_errmsg(db);  // before the reset and the rollback, which may replace it
+        if (running) sqlite3_reset(running);
         if (inTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     };
+    if (!journalSet) SetJournalMode();
     // IMMEDIATE takes the write lock up front, so a busy file fails before anything is written.
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(false);
-    if (sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(true);
+    if (!upsert) {
+        // Once per connection: after a failed flush the connection is closed, so a table dropped meanwhile is
+        // made again.
+        if (sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(true);
+        if (sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)", -1,
+                               SQLITE_PREPARE_PERSISTENT, &upsert, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v3(db, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &remove,
+                               nullptr) != SQLITE_OK) {
+            fail(true);
+            sqlite3_finalize(upsert);
+            sqlite3_finalize(remove);
+            upsert = remove = nullptr;
+            return false;
+        }
+    }
     if (clearPending && sqlite3_exec(db, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK) {
         return fail(true);
     }
 
-    Statement upsert(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)");
-    if (!upsert.Ok()) return fail(true);
-    Statement remove(db, "DELETE FROM prefs WHERE key = ?1");
-    if (!remove.Ok()) return fail(true);
-
     for (const std::string& key : dirty) {
         const PrefValue* value = view.Find(key);
-        sqlite3_stmt* s = value ? upsert.Get() : remove.Get();
+        sqlite3_stmt* s = value ? upsert : remove;
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -454,10 +501,11 @@ bool SqlitePrefsStore::Impl::WritePending(std::string& error) {
             sqlite3_bind_text(s, 2, "string", -1, SQLITE_STATIC);
             sqlite3_bind_text(s, 3, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
         }
-        if (sqlite3_step(s) != SQLITE_DONE) return fail(true);
+        if (sqlite3_step(s) != SQLITE_DONE) return fail(true, s);
     }
-    sqlite3_reset(upsert.Get());
-    sqlite3_reset(remove.Get());
+    // Reset, so the kept statements hold no read of the file between flushes.
+    sqlite3_reset(upsert);
+    sqlite3_reset(remove);
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(true);
     return true;
 }

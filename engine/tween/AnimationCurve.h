@@ -44,6 +44,8 @@ public:
     float endTime() const { return _keys.empty() ? 0.0f : _keys.back().time; }
     // Inserts a key in time order; a key at the same time as an existing one replaces it.
     void AddKey(const Keyframe& key);
+    // Removes every key; the storage stays for the keys of the next curve.
+    void Clear() { _keys.clear(); }
 
     bool operator==(const AnimationCurve&) const = default;
 

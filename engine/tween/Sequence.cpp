@@ -43,12 +43,12 @@ Sequence Sequence::PrependInterval(float seconds) const {
     return *this;
 }
 
-Sequence Sequence::AppendCallback(std::function<void()> callback) const {
+Sequence Sequence::AppendCallback(TweenCallback callback) const {
     if (TweenManager* m = TweenManager::Find()) m->AddCallback(*this, std::move(callback), 0, true);
     return *this;
 }
 
-Sequence Sequence::InsertCallback(float seconds, std::function<void()> callback) const {
+Sequence Sequence::InsertCallback(float seconds, TweenCallback callback) const {
     if (TweenManager* m = TweenManager::Find())
         m->AddCallback(*this, std::move(callback), Seconds(seconds), false);
     return *this;

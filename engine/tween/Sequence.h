@@ -36,8 +36,8 @@ public:
     Sequence AppendInterval(float seconds) const;
     // Moves everything placed so far later by `seconds`.
     Sequence PrependInterval(float seconds) const;
-    Sequence AppendCallback(std::function<void()> callback) const;
-    Sequence InsertCallback(float seconds, std::function<void()> callback) const;
+    Sequence AppendCallback(TweenCallback callback) const;
+    Sequence InsertCallback(float seconds, TweenCallback callback) const;
 
     Sequence SetDelay(float seconds) const { return Same(Tween::SetDelay(seconds)); }
     Sequence SetLoops(int loops, LoopType type = LoopType::Restart) const {
@@ -47,15 +47,9 @@ public:
     Sequence SetTarget(const T& target) const {
         return Same(Tween::SetTarget(target));
     }
-    Sequence OnStart(std::function<void()> callback) const {
-        return Same(Tween::OnStart(std::move(callback)));
-    }
-    Sequence OnUpdate(std::function<void()> callback) const {
-        return Same(Tween::OnUpdate(std::move(callback)));
-    }
-    Sequence OnComplete(std::function<void()> callback) const {
-        return Same(Tween::OnComplete(std::move(callback)));
-    }
+    Sequence OnStart(TweenCallback callback) const { return Same(Tween::OnStart(std::move(callback))); }
+    Sequence OnUpdate(TweenCallback callback) const { return Same(Tween::OnUpdate(std::move(callback))); }
+    Sequence OnComplete(TweenCallback callback) const { return Same(Tween::OnComplete(std::move(callback))); }
 
 private:
     friend class TweenManager;

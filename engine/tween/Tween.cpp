@@ -63,19 +63,19 @@ Tween Tween::SetTargetOf(const TweenTarget& target) const {
     return *this;
 }
 
-Tween Tween::OnStart(std::function<void()> callback) const {
+Tween Tween::OnStart(TweenCallback callback) const {
     TweenManager* m = TweenManager::Find();
     if (auto* s = m ? m->Resolve(*this) : nullptr) s->onStart = std::move(callback);
     return *this;
 }
 
-Tween Tween::OnUpdate(std::function<void()> callback) const {
+Tween Tween::OnUpdate(TweenCallback callback) const {
     TweenManager* m = TweenManager::Find();
     if (auto* s = m ? m->Resolve(*this) : nullptr) s->onUpdate = std::move(callback);
     return *this;
 }
 
-Tween Tween::OnComplete(std::function<void()> callback) const {
+Tween Tween::OnComplete(TweenCallback callback) const {
     TweenManager* m = TweenManager::Find();
     if (auto* s = m ? m->Resolve(*this) : nullptr) s->onComplete = std::move(callback);
     return *this;

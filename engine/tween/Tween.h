@@ -5,6 +5,7 @@
 
 #include "engine/tween/AnimationCurve.h"
 #include "engine/tween/Easing.h"
+#include "engine/tween/TweenCallback.h"
 #include "engine/tween/TweenTarget.h"
 
 namespace horde {
@@ -44,10 +45,11 @@ public:
     }
 
     // Callbacks, replacing any set before. OnStart runs when the delay is over; OnUpdate after each step that
-    // moved the value; OnComplete once, when the last cycle ends (or on Kill(true)).
-    Tween OnStart(std::function<void()> callback) const;
-    Tween OnUpdate(std::function<void()> callback) const;
-    Tween OnComplete(std::function<void()> callback) const;
+    // moved the value; OnComplete once, when the last cycle ends (or on Kill(true)). Small captures are kept
+    // without allocating (TweenCallback).
+    Tween OnStart(TweenCallback callback) const;
+    Tween OnUpdate(TweenCallback callback) const;
+    Tween OnComplete(TweenCallback callback) const;
 
     // Ends the tween. With complete = true it first jumps to its end (an endless loop to the end of a forward
     // cycle) and runs OnComplete; without, the value stays where it is and OnComplete never runs. A tween

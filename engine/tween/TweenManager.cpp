@@ -53,11 +53,18 @@ size_t TweenManager::ActiveCount() const {
     return n;
 }
 
-uint32_t TweenManager::Allocate() {
+uint32_t TweenManager::Allocate(bool forSequence) {
+    // A sequence takes a slot that held one before, whose item list still has its storage; a tween takes any
+    // other first, so those stay for sequences.
+    std::vector<uint32_t>& preferred = forSequence ? _freeSequenceSlots : _free;
+    std::vector<uint32_t>& other = forSequence ? _free : _freeSequenceSlots;
     uint32_t index;
-    if (!_free.empty()) {
-        index = _free.back();
-        _free.pop_back();
+    if (!preferred.empty()) {
+        index = preferred.back();
+        preferred.pop_back();
+    } else if (!other.empty()) {
+        index = other.back();
+        other.pop_back();
     } else {
         index = static_cast<uint32_t>(_slots.size());
         _slots.push_back(std::make_unique<Slot>());
@@ -77,18 +84,34 @@ const TweenManager::Slot* TweenManager::Resolve(const Tween& handle) const {
 }
 
 Tween TweenManager::Create(std::unique_ptr<TweenDriver> driver, float duration, const TweenTarget& target) {
-    assert(!std::isnan(duration) && "a tween duration must be a number of seconds");
     const uint32_t index = Allocate();
     Slot& s = SlotAt(index);
+    s.driver = driver.release();
+    s.driverOnHeap = s.driver != nullptr;
+    return Begin(index, duration, target);
+}
+
+Tween TweenManager::Begin(uint32_t index, float duration, const TweenTarget& target) {
+    assert(!std::isnan(duration) && "a tween duration must be a number of seconds");
+    Slot& s = SlotAt(index);
     s.duration = SanitizedSeconds(duration);
-    s.driver = std::move(driver);
     s.target = target;
     _active.push_back(index);
     return Tween(index, s.serial);
 }
 
+void TweenManager::DropDriver(Slot& s) {
+    if (!s.driver) return;
+    if (s.driverOnHeap)
+        delete s.driver;
+    else
+        s.driver->~TweenDriver();
+    s.driver = nullptr;
+    s.driverOnHeap = false;
+}
+
 Sequence TweenManager::CreateSequence() {
-    const uint32_t index = Allocate();
+    const uint32_t index = Allocate(true);
     Slot& s = SlotAt(index);
     s.isSequence = true;
     s.ease = Ease::Linear;
@@ -175,9 +198,9 @@ void TweenManager::Release(uint32_t index) {
     s.delay = 0;
     s.ease = Easing::kDefault;
     s.useCurve = false;
-    s.curve = AnimationCurve();
+    s.curve.Clear();  // keeps the keys' storage for the next curve
     s.target = TweenTarget();
-    s.driver.reset();
+    DropDriver(s);
     s.onStart = nullptr;
     s.onUpdate = nullptr;
     s.onComplete = nullptr;
@@ -196,7 +219,7 @@ void TweenManager::Release(uint32_t index) {
     s.local = 0;
     s.cycle = 0;
     s.freshCycle = true;
-    _free.push_back(index);
+    (s.items.capacity() > 0 ? _freeSequenceSlots : _free).push_back(index);
 }
 
 void TweenManager::FlushReleases() {
@@ -459,28 +482,27 @@ bool TweenManager::Rewind(uint32_t index) {
     return true;
 }
 
-void TweenManager::Fire(uint32_t index, std::function<void()> Slot::*callback) {
+void TweenManager::Fire(uint32_t index, TweenCallback Slot::*callback) {
     Slot& s = SlotAt(index);
     if (!(s.*callback)) return;
     const uint32_t serial = s.serial;
-    // Run a moved-out copy: the callback may replace itself, kill its tween or make new ones.
-    std::function<void()> call;
-    call.swap(s.*callback);
+    // Run it moved out onto the stack: the callback may replace itself, kill its tween or make new ones, and
+    // its captures must outlive all of that.
+    TweenCallback call = std::move(s.*callback);
     call();
     Slot& after = SlotAt(index);
-    if (after.serial == serial && !(after.*callback)) (after.*callback).swap(call);
+    if (after.serial == serial && !(after.*callback)) after.*callback = std::move(call);
 }
 
 void TweenManager::FireItem(uint32_t index, size_t item) {
     Slot& s = SlotAt(index);
     if (!s.items[item].callback) return;
     const uint32_t serial = s.serial;
-    std::function<void()> call;
-    call.swap(s.items[item].callback);
+    TweenCallback call = std::move(s.items[item].callback);
     call();
     Slot& after = SlotAt(index);
     if (after.serial == serial && item < after.items.size() && !after.items[item].callback)
-        after.items[item].callback.swap(call);
+        after.items[item].callback = std::move(call);
 }
 
 // --- building sequences ------------------------------------------------------------------------------------
@@ -546,8 +568,7 @@ void TweenManager::Place(const Sequence& sequence, const Tween& tween, Placement
     q->duration = std::max(q->duration, start + length);
 }
 
-void TweenManager::AddCallback(const Sequence& sequence, std::function<void()> callback, double at,
-                               bool append) {
+void TweenManager::AddCallback(const Sequence& sequence, TweenCallback callback, double at, bool append) {
     Slot* q = Resolve(sequence);
     if (!q || !Playable(*q)) return;
     Item item;

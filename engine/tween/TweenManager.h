@@ -1,7 +1,10 @@
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -9,6 +12,7 @@
 #include "engine/tween/Easing.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenCallback.h"
 #include "engine/tween/TweenDriver.h"
 #include "engine/tween/TweenTarget.h"
 
@@ -16,8 +20,11 @@ namespace horde {
 
 // Runs every tween of one engine: a service (Engine::Service<TweenManager>) whose OnTween step advances the
 // live tweens by the frame's dt, in creation order. Tweens live in pooled slots that are reused once a tween
-// ended, so a running tween costs no allocation per frame; making one may allocate (its driver and
-// callbacks).
+// ended, with their driver and callbacks kept inside the slot, so once the pool has grown to the most tweens
+// alive at once neither running nor making a tween allocates (a driver larger than kDriverBytes, or a
+// callback capturing more than TweenCallback::kInlineBytes, still goes to the heap). A handle names its slot
+// and the serial the slot had when the tween was made, so a handle kept past its tween never reaches the
+// tween that reuses the slot.
 //
 // Game code does not talk to the manager: it uses the factories of Tweens.h and the Tween / Sequence handles.
 class TweenManager : public EngineSystem {
@@ -42,6 +49,25 @@ public:
 
     // A new tween moving `driver` (nullptr for a plain timer such as a delayed call) over `duration` seconds.
     Tween Create(std::unique_ptr<TweenDriver> driver, float duration, const TweenTarget& target);
+    // The same with a driver of type D built from `args` inside the tween's slot: no allocation when D fits.
+    template <class D, class... Args>
+    Tween Emplace(float duration, const TweenTarget& target, Args&&... args) {
+        static_assert(std::is_base_of_v<TweenDriver, D>, "a tween driver derives from TweenDriver");
+        const uint32_t index = Allocate();
+        Slot& s = SlotAt(index);
+        if constexpr (kDriverFitsInline<D>) {
+            s.driver = ::new (static_cast<void*>(s.driverStorage)) D(std::forward<Args>(args)...);
+        } else {
+            s.driver = new D(std::forward<Args>(args)...);
+            s.driverOnHeap = true;
+        }
+        return Begin(index, duration, target);
+    }
+
+    static constexpr size_t kDriverBytes = 112;
+    template <class D>
+    static constexpr bool kDriverFitsInline = sizeof(D) <= kDriverBytes &&
+                                              alignof(D) <= alignof(std::max_align_t);
     Sequence CreateSequence();
 
     int KillTarget(const TweenTarget& target, bool complete);
@@ -56,13 +82,18 @@ private:
 
     struct Item {
         uint32_t slot = kNone;  // kNone: a callback
-        std::function<void()> callback;
+        TweenCallback callback;
         double start = 0;
         double end = 0;
         int64_t firedCycle = -1;  // callbacks run at most once per cycle of their sequence
     };
 
     struct Slot {
+        Slot() = default;
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        ~Slot() { DropDriver(*this); }
+
         uint32_t serial = 0;  // 0 while pooled
         bool isSequence = false;
         // Settings.
@@ -74,8 +105,10 @@ private:
         bool useCurve = false;
         AnimationCurve curve;
         TweenTarget target;
-        std::unique_ptr<TweenDriver> driver;
-        std::function<void()> onStart, onUpdate, onComplete;
+        TweenDriver* driver = nullptr;  // in driverStorage, or on the heap when driverOnHeap
+        bool driverOnHeap = false;
+        alignas(std::max_align_t) unsigned char driverStorage[kDriverBytes];
+        TweenCallback onStart, onUpdate, onComplete;
         // State.
         uint32_t parent = kNone;  // the sequence that owns it
         bool touched = false;     // the manager has stepped it (delay counting or running)
@@ -98,7 +131,9 @@ private:
     Slot* Resolve(const Tween& handle);
     const Slot* Resolve(const Tween& handle) const;
     Slot& SlotAt(uint32_t index) { return *_slots[index]; }
-    uint32_t Allocate();
+    uint32_t Allocate(bool forSequence = false);
+    Tween Begin(uint32_t index, float duration, const TweenTarget& target);
+    static void DropDriver(Slot& slot);
 
     void Kill(uint32_t index, bool complete);
     void MarkKilled(uint32_t index);
@@ -117,19 +152,20 @@ private:
     bool FinishGoto(uint32_t index, bool done, bool silent);
     bool RunTimeline(uint32_t index, double from, double to, bool includeFrom, int64_t cycle, bool silent);
     bool Rewind(uint32_t index);
-    void Fire(uint32_t index, std::function<void()> Slot::*callback);
+    void Fire(uint32_t index, TweenCallback Slot::*callback);
     void FireItem(uint32_t index, size_t item);
     float EasedProgress(const Slot& slot, float t) const;
 
     // Handle operations.
     enum class Placement { Append, Join, Insert };
     void Place(const Sequence& sequence, const Tween& tween, Placement placement, double at);
-    void AddCallback(const Sequence& sequence, std::function<void()> callback, double at, bool append);
+    void AddCallback(const Sequence& sequence, TweenCallback callback, double at, bool append);
     void AddInterval(const Sequence& sequence, double seconds, bool prepend);
     bool Playable(const Slot& sequence) const;
 
     std::vector<std::unique_ptr<Slot>> _slots;
     std::vector<uint32_t> _free;
+    std::vector<uint32_t> _freeSequenceSlots;  // pooled slots whose item list has storage
     std::vector<uint32_t>
         _active;  // top-level tweens in creation order; ended ones are swept after each step
     std::vector<uint32_t> _releases;  // ended while the manager was busy; pooled once it is not

@@ -35,9 +35,17 @@ private:
     V _to;
 };
 
+// Every driver made here lives inside its tween's slot: making a tween allocates nothing once the pool is
+// warm.
+template <class D, class... Args>
+Tween Make(float duration, const TweenTarget& target, Args&&... args) {
+    static_assert(TweenManager::kDriverFitsInline<D>, "raise TweenManager::kDriverBytes for this driver");
+    return TweenManager::Get().Emplace<D>(duration, target, std::forward<Args>(args)...);
+}
+
 template <class V, class Get, class Set>
-std::unique_ptr<TweenDriver> MakeValue(Get get, Set set, V to) {
-    return std::make_unique<ValueDriver<V, Get, Set>>(std::move(get), std::move(set), to);
+Tween MakeValue(float duration, const TweenTarget& target, Get get, Set set, V to) {
+    return Make<ValueDriver<V, Get, Set>>(duration, target, std::move(get), std::move(set), to);
 }
 
 // Rotations along the shortest arc; overshooting eases extrapolate along the same arc.
@@ -119,42 +127,49 @@ private:
     std::function<void(float)> _onValue;
 };
 
-Tween Make(std::unique_ptr<TweenDriver> driver, float duration, const TweenTarget& target) {
-    return TweenManager::Get().Create(std::move(driver), duration, target);
-}
-
 // World and local axes: each reads the whole vector at every step and replaces one component, so tweens of
 // different axes of the same transform run side by side.
 template <int Axis>
 Tween MoveAxis(Transform& t, float to, float duration, bool local) {
     Transform* p = &t;
     if (local) {
-        return Make(MakeValue<float>([p] { return p->localPosition()[Axis]; },
-                                     [p](float v) {
-                                         Vec3 pos = p->localPosition();
-                                         pos[Axis] = v;
-                                         p->SetLocalPosition(pos);
-                                     },
-                                     to),
-                    duration, TweenTarget::Of(t));
+        return MakeValue<float>(
+            duration, TweenTarget::Of(t), [p] { return p->localPosition()[Axis]; },
+            [p](float v) {
+                Vec3 pos = p->localPosition();
+                pos[Axis] = v;
+                p->SetLocalPosition(pos);
+            },
+            to);
     }
-    return Make(MakeValue<float>([p] { return p->position()[Axis]; },
-                                 [p](float v) {
-                                     Vec3 pos = p->position();
-                                     pos[Axis] = v;
-                                     p->SetPosition(pos);
-                                 },
-                                 to),
-                duration, TweenTarget::Of(t));
+    return MakeValue<float>(
+        duration, TweenTarget::Of(t), [p] { return p->position()[Axis]; },
+        [p](float v) {
+            Vec3 pos = p->position();
+            pos[Axis] = v;
+            p->SetPosition(pos);
+        },
+        to);
+}
+
+template <class Get, class Set>
+Tween MakeQuat(float duration, Transform& target, Get get, Set set, const Quat& to) {
+    return Make<QuatDriver<Get, Set>>(duration, TweenTarget::Of(target), std::move(get), std::move(set), to);
+}
+
+template <class Get, class Set>
+Tween MakeEuler(float duration, Transform& target, Get get, Set set, const Vec3& to, RotateMode mode) {
+    return Make<EulerDriver<Get, Set>>(duration, TweenTarget::Of(target), std::move(get), std::move(set), to,
+                                       mode);
 }
 
 }  // namespace
 
 Tween DOMove(Transform& target, const Vec3& worldPosition, float duration) {
     Transform* p = &target;
-    return Make(MakeValue<Vec3>([p] { return p->position(); }, [p](const Vec3& v) { p->SetPosition(v); },
-                                worldPosition),
-                duration, TweenTarget::Of(target));
+    return MakeValue<Vec3>(
+        duration, TweenTarget::Of(target), [p] { return p->position(); },
+        [p](const Vec3& v) { p->SetPosition(v); }, worldPosition);
 }
 Tween DOMoveX(Transform& target, float worldX, float duration) {
     return MoveAxis<0>(target, worldX, duration, false);
@@ -168,9 +183,9 @@ Tween DOMoveZ(Transform& target, float worldZ, float duration) {
 
 Tween DOLocalMove(Transform& target, const Vec3& localPosition, float duration) {
     Transform* p = &target;
-    return Make(MakeValue<Vec3>([p] { return p->localPosition(); },
-                                [p](const Vec3& v) { p->SetLocalPosition(v); }, localPosition),
-                duration, TweenTarget::Of(target));
+    return MakeValue<Vec3>(
+        duration, TweenTarget::Of(target), [p] { return p->localPosition(); },
+        [p](const Vec3& v) { p->SetLocalPosition(v); }, localPosition);
 }
 Tween DOLocalMoveX(Transform& target, float localX, float duration) {
     return MoveAxis<0>(target, localX, duration, true);
@@ -187,81 +202,76 @@ Tween DOScale(Transform& target, float uniformScale, float duration) {
 }
 Tween DOScale(Transform& target, const Vec3& localScale, float duration) {
     Transform* p = &target;
-    return Make(MakeValue<Vec3>([p] { return p->localScale(); }, [p](const Vec3& v) { p->SetLocalScale(v); },
-                                localScale),
-                duration, TweenTarget::Of(target));
+    return MakeValue<Vec3>(
+        duration, TweenTarget::Of(target), [p] { return p->localScale(); },
+        [p](const Vec3& v) { p->SetLocalScale(v); }, localScale);
 }
 
 Tween DORotateQuaternion(Transform& target, const Quat& worldRotation, float duration) {
     Transform* p = &target;
-    auto get = [p] { return p->rotation(); };
-    auto set = [p](const Quat& q) { p->SetRotation(q); };
-    return Make(
-        std::make_unique<QuatDriver<decltype(get), decltype(set)>>(get, set, glm::normalize(worldRotation)),
-        duration, TweenTarget::Of(target));
+    return MakeQuat(
+        duration, target, [p] { return p->rotation(); }, [p](const Quat& q) { p->SetRotation(q); },
+        glm::normalize(worldRotation));
 }
 Tween DOLocalRotateQuaternion(Transform& target, const Quat& localRotation, float duration) {
     Transform* p = &target;
-    auto get = [p] { return p->localRotation(); };
-    auto set = [p](const Quat& q) { p->SetLocalRotation(q); };
-    return Make(
-        std::make_unique<QuatDriver<decltype(get), decltype(set)>>(get, set, glm::normalize(localRotation)),
-        duration, TweenTarget::Of(target));
+    return MakeQuat(
+        duration, target, [p] { return p->localRotation(); }, [p](const Quat& q) { p->SetLocalRotation(q); },
+        glm::normalize(localRotation));
 }
 
 Tween DORotate(Transform& target, const Vec3& worldEulerDegrees, float duration, RotateMode mode) {
     Transform* p = &target;
-    auto get = [p] { return p->eulerAngles(); };
-    auto set = [p](const Quat& q) { p->SetRotation(q); };
-    return Make(
-        std::make_unique<EulerDriver<decltype(get), decltype(set)>>(get, set, worldEulerDegrees, mode),
-        duration, TweenTarget::Of(target));
+    return MakeEuler(
+        duration, target, [p] { return p->eulerAngles(); }, [p](const Quat& q) { p->SetRotation(q); },
+        worldEulerDegrees, mode);
 }
 Tween DOLocalRotate(Transform& target, const Vec3& localEulerDegrees, float duration, RotateMode mode) {
     Transform* p = &target;
-    auto get = [p] { return p->localEulerAngles(); };
-    auto set = [p](const Quat& q) { p->SetLocalRotation(q); };
-    return Make(
-        std::make_unique<EulerDriver<decltype(get), decltype(set)>>(get, set, localEulerDegrees, mode),
-        duration, TweenTarget::Of(target));
+    return MakeEuler(
+        duration, target, [p] { return p->localEulerAngles(); },
+        [p](const Quat& q) { p->SetLocalRotation(q); }, localEulerDegrees, mode);
 }
 
 Tween DOLookAt(Transform& target, const Vec3& worldPoint, float duration, const Vec3& worldUp) {
-    return Make(std::make_unique<LookAtDriver>(target, worldPoint, worldUp), duration,
-                TweenTarget::Of(target));
+    return Make<LookAtDriver>(duration, TweenTarget::Of(target), target, worldPoint, worldUp);
 }
 
 Tween DOFade(ITweenAlpha& target, float alpha, float duration) {
     ITweenAlpha* p = &target;
-    return Make(MakeValue<float>([p] { return p->GetAlpha(); }, [p](float a) { p->SetAlpha(a); }, alpha),
-                duration, TweenTarget::Of(target));
+    return MakeValue<float>(
+        duration, TweenTarget::Of(target), [p] { return p->GetAlpha(); }, [p](float a) { p->SetAlpha(a); },
+        alpha);
 }
 
 Tween DOColor(ITweenColor& target, const Color& color, float duration) {
     ITweenColor* p = &target;
-    return Make(
-        MakeValue<Color>([p] { return p->GetColor(); }, [p](const Color& c) { p->SetColor(c); }, color),
-        duration, TweenTarget::Of(target));
+    return MakeValue<Color>(
+        duration, TweenTarget::Of(target), [p] { return p->GetColor(); },
+        [p](const Color& c) { p->SetColor(c); }, color);
 }
 
 Tween DOTo(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
-    return Make(MakeValue<float>(std::move(getter), std::move(setter), to), duration, TweenTarget());
+    return MakeValue<float>(duration, TweenTarget(), std::move(getter), std::move(setter), to);
 }
 Tween DOTo(std::function<Vec3()> getter, std::function<void(const Vec3&)> setter, const Vec3& to,
            float duration) {
-    return Make(MakeValue<Vec3>(std::move(getter), std::move(setter), to), duration, TweenTarget());
+    return MakeValue<Vec3>(duration, TweenTarget(), std::move(getter), std::move(setter), to);
 }
 Tween DOTo(std::function<Color()> getter, std::function<void(const Color&)> setter, const Color& to,
            float duration) {
-    return Make(MakeValue<Color>(std::move(getter), std::move(setter), to), duration, TweenTarget());
+    return MakeValue<Color>(duration, TweenTarget(), std::move(getter), std::move(setter), to);
 }
 
 Tween DOVirtualFloat(float from, float to, float duration, std::function<void(float)> onValue) {
-    return Make(std::make_unique<VirtualFloatDriver>(from, to, std::move(onValue)), duration, TweenTarget());
+    return Make<VirtualFloatDriver>(duration, TweenTarget(), from, to, std::move(onValue));
 }
 
-Tween Tweens::DelayedCall(float seconds, std::function<void()> callback) {
-    return Make(nullptr, seconds, TweenTarget()).SetEase(Ease::Linear).OnComplete(std::move(callback));
+Tween Tweens::DelayedCall(float seconds, TweenCallback callback) {
+    return TweenManager::Get()
+        .Create(nullptr, seconds, TweenTarget())
+        .SetEase(Ease::Linear)
+        .OnComplete(std::move(callback));
 }
 
 int Tweens::KillTarget(const TweenTarget& target, bool complete) {

@@ -65,7 +65,7 @@ class Tweens {
 public:
     // Runs `callback` once after `seconds` of game time (a tween with no value: Kill stops it, Kill(true)
     // runs it now). Tie it to a component with SetTarget when the callback touches one.
-    static Tween DelayedCall(float seconds, std::function<void()> callback);
+    static Tween DelayedCall(float seconds, TweenCallback callback);
 
     // Kills every top-level tween whose target is `target` (tweens inside sequences belong to their sequence
     // and are left alone). Transform tweens target the Transform, not its GameObject. Returns how many were

@@ -85,6 +85,7 @@ void MainController::LevelManager_OnLevelLoaded() {
         // Found once a load, among the level's own objects.
         if (MergeManager* board = level->gameObject().GetComponentInChildren<MergeManager>()) {
             board->OnStartLevelPressed.Subscribe(this, &MainController::MergeBoard_OnPlayerActed);
+            board->OnStartLevelPressed.Subscribe(this, &MainController::MergeBoard_OnStartLevelPressed);
             board->OnBuyInfestedButtonPressed.Subscribe(this, &MainController::MergeBoard_OnPlayerActed);
             board->OnPickUpInfested.Subscribe(this, &MainController::MergeBoard_OnPlayerActed);
             _listenedBoard = board;
@@ -120,6 +121,7 @@ void MainController::UnsubscribeProgress() {
     _listenedLevel.Reset();
     if (MergeManager* board = _listenedBoard.Get()) {
         board->OnStartLevelPressed.Unsubscribe(this, &MainController::MergeBoard_OnPlayerActed);
+        board->OnStartLevelPressed.Unsubscribe(this, &MainController::MergeBoard_OnStartLevelPressed);
         board->OnBuyInfestedButtonPressed.Unsubscribe(this, &MainController::MergeBoard_OnPlayerActed);
         board->OnPickUpInfested.Unsubscribe(this, &MainController::MergeBoard_OnPlayerActed);
     }
@@ -131,6 +133,14 @@ void MainController::UnsubscribeProgress() {
 void MainController::MergeBoard_OnPlayerActed() {
     if (SceneUI* ui = _sceneUI.Get())
         if (horde::GameWindow* w = ui->GameWindow()) w->HideTapToPlay();
+}
+
+// Starting the run is the last moment to tap to play: a player who went straight to the board has started
+// playing all the same, and without the tap the level text would stay over the whole run. A tap that came
+// first keeps its own timing.
+void MainController::MergeBoard_OnStartLevelPressed() {
+    if (SceneUI* ui = _sceneUI.Get())
+        if (horde::GameWindow* w = ui->GameWindow(); w && !w->IsLevelTextHiding()) StartLevel();
 }
 
 void MainController::StartLevel() {

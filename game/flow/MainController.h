@@ -65,6 +65,7 @@ private:
     void CurrentLevel_OnProgressUpdated(LevelProgress levelProgress);
     void CurrentLevel_OnSetLastLevelProgress(float lastTryProgress);
     void MergeBoard_OnPlayerActed();
+    void MergeBoard_OnStartLevelPressed();
 
     void UnsubscribeProgress();
     void StopFireworks();

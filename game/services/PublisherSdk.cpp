@@ -105,8 +105,10 @@ void PublisherSdk::Event(const std::string& name, const Properties& properties) 
     if (!IsWriting()) return;
     JsonLine line = Begin("event");
     line.Add("name", name);
-    for (const auto& [key, value] : properties)
-        std::visit([&line, &key](const auto& v) { line.Add(key, v); }, value);
+    for (const auto& property : properties) {
+        const std::string& key = property.first;  // clang 14 cannot capture a structured binding
+        std::visit([&line, &key](const auto& v) { line.Add(key, v); }, property.second);
+    }
     Write(line);
 }
 

@@ -56,6 +56,8 @@ public:
     float LastTryProgress() const { return _lastTryProgress; }
     // Whether the level text can be seen (its colour is not fully transparent; mid-fade counts as seen).
     bool IsLevelTextVisible() const;
+    // Whether the level text is on its way out or gone since the window was last shown (tap to play came).
+    bool IsLevelTextHiding() const { return _hideLevelTextPending || _levelTextHidden; }
 
     // Code-built windows set their label, the level text's interval (seconds) and the bar's images here,
     // before the window wakes; content sets them through Describe.

@@ -18,6 +18,9 @@ void MyButton::Awake() {
     _image = GetComponent<Image>();
     _button = GetComponent<Button>();
     if (Button* button = _button.Get()) button->onClick.Subscribe(this, &MyButton::EngineButtonClicked);
+    // The overlay is drawn as content placed it until the first SetInteractable; a button that starts
+    // interactable must not start greyed, nor one that starts switched off look pressable.
+    if (Image* overlay = _disableImage.Get()) overlay->SetEnabled(!_interactable);
 }
 
 void MyButton::OnDestroy() {

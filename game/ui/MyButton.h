@@ -43,6 +43,7 @@ public:
 
     // Code-built buttons set the overlay here; content sets it through Describe.
     void SetDisableImage(Image* overlay) { _disableImage = overlay; }
+    Image* DisableImage() const { return _disableImage.Get(); }
 
 protected:
     float _scalerDuration = 0.25f;

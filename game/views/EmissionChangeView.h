@@ -34,7 +34,7 @@ public:
 
 private:
     Ref<Renderer> _renderer;
-    Color _hitColor = Color(1, 1, 1, 1);
+    Color _hitColor = Color{1, 1, 1, 1};
     float _hitDuration = 0.1f;
     int _flashes = 0;
 };

@@ -123,6 +123,9 @@ TEST_F(RunHardeningTest, AnOutputNamingTheStoreIsRefusedBeforeTheStoreIsTouched)
         {"--snapshot", Path("hard-link-to-prefs")},
         {"--snapshot", Path("sub/../prefs.sqlite3")},
         {"--log", prefs + ".lock"},
+        // The write-ahead log holds saves not yet checkpointed into the file, after a killed run too.
+        {"--analytics", prefs + "-wal"},
+        {"--snapshot", prefs + "-shm"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.flag) + " " + c.path);

@@ -121,7 +121,16 @@ TEST_F(PrefsBadFileTest, ALockedGoodStoreIsNotTakenForACorruptOne) {
         ASSERT_TRUE(store->Flush());
     }
     {
+        SCOPED_TRACE("in write-ahead mode a writer's lock does not keep the store from being read");
         SqliteFile other(path);
+        other.Exec("BEGIN EXCLUSIVE");
+        EXPECT_EQ(Open(path)->GetInt("Level"), 9);
+        other.Exec("COMMIT");
+    }
+    {
+        // In the old journal mode it does, for as long as it is held.
+        SqliteFile other(path);
+        other.Exec("PRAGMA journal_mode=DELETE");
         other.Exec("BEGIN EXCLUSIVE");
         LogCapture log;
         EXPECT_EQ(SqlitePrefsStore::Open(path, {.busyTimeoutMs = 50}), nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -414,6 +415,44 @@ TEST_F(TweenTest, CallbacksMayKillTheirOwnTweenOrOthers) {
     EXPECT_FALSE(other.IsActive());
     EXPECT_EQ(t.localScale(), Vec3(2));
     EXPECT_EQ(completions, 1);
+}
+
+// Slots, drivers and callbacks are recycled: a completion that kills its own tween, starts tweens on slots
+// freed earlier, kills its target's tweens (the one it just made too) and starts another must leave every
+// handle reading the right tween, and the captures of the running callback alive until it returns.
+TEST_F(TweenTest, CompletionsThatKillAndStartTweensOnRecycledSlotsStaySafe) {
+    Transform& t = NewTransform();
+    for (int i = 0; i < 4; ++i) DOMoveZ(t, 1, 0.0f);
+    Frames(1);  // four slots back in the pool
+    auto alive = std::make_shared<int>(0);
+    Tween first, killed, survivor;
+    int firstCompletions = 0;
+    first = DOScale(t, 2.0f, 0.1f).OnComplete([&, alive] {
+        ++firstCompletions;
+        first.Kill(true);  // already completing: no second completion
+        killed = DOMoveX(t, 3, 0.1f).OnComplete(Counter());
+        EXPECT_TRUE(killed.IsActive());
+        EXPECT_EQ(Tweens::Kill(t), 1) << "the target's running tweens, the one just made too";
+        EXPECT_FALSE(killed.IsActive());
+        first.OnComplete([] { ADD_FAILURE() << "a callback set on an ended tween"; });
+        survivor = DOMoveX(t, 7, 0.1f).SetEase(Ease::Linear).OnComplete(Counter());
+        *alive += 1;  // the captures are still there after all of the above
+    });
+    alive.reset();
+    Frames(6);
+    EXPECT_EQ(firstCompletions, 1);
+    EXPECT_FALSE(first.IsActive());
+    EXPECT_TRUE(survivor.IsActive());
+    // Later tweens take the slots of the ended ones; the old handles reach none of them.
+    Tween later = DOMoveY(t, 4, 0.1f).SetEase(Ease::Linear);
+    first.Kill();
+    killed.Kill();
+    killed.SetLoops(-1);
+    Frames(6);
+    EXPECT_EQ(t.position().x, 7.0f);
+    EXPECT_EQ(t.position().y, 4.0f);
+    EXPECT_EQ(completions, 1) << "only the survivor completed";
+    EXPECT_FALSE(later.IsActive());
 }
 
 TEST_F(TweenTest, ZeroDurationTweensEndOnTheirFirstStep) {

@@ -80,7 +80,8 @@ protected:
               "templates/infested/Infested_Super.json",
 
               // the road and the finish line of the levels
-              "templates/decor/RoadMarkings.json", "templates/decor/FinishLine.json"}) {
+              "templates/decor/RoadMarkings.json", "templates/decor/FinishLine.json",
+              "templates/decor/Backdrop.json"}) {
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }

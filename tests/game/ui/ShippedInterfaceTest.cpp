@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ContentTypes.h"
+#include "engine/content/ContentDatabase.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/content/ContentRegistry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/flow/Level.h"
+#include "game/flow/PrefabsContainer.h"
+#include "game/flow/Statistics.h"
+#include "game/ui/GameWindow.h"
+#include "game/ui/MyButton.h"
+#include "game/ui/SceneUI.h"
+#include "tests/support/EngineFixture.h"
+
+namespace horde::testing {
+namespace {
+
+// The interface of the shipped content, loaded whole with the real loader.
+class ShippedInterfaceTest : public EngineFixture {
+protected:
+    ShippedInterfaceTest() {
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        RegisterAllContentTypes(ContentRegistry::Instance());
+    }
+
+    void LoadContent() {
+        const auto error = ContentLoader::LoadAll(HORDE_DEFAULT_CONTENT_DIR, database);
+        ASSERT_FALSE(error) << error->Line();
+    }
+
+    // The game scene through its loader, on the level of `levelIndex`, after the level's first update.
+    void PlayGame(int levelIndex) {
+        LoadContent();
+        if (::testing::Test::HasFatalFailure()) return;
+        Statistics::SetCurrentLevelIndex(levelIndex);
+        database.ApplyBuildSettings();
+        SceneManager::LoadScene(0);
+        Frames(4);
+    }
+
+    static Button* ButtonNamed(const char* scriptName) {
+        std::vector<Button*> buttons;
+        for (const auto& root : SceneManager::GetActiveScene()->rootObjects())
+            root->GetComponentsInChildren<Button>(buttons);
+        for (Button* b : buttons)
+            if (b->scriptName() == scriptName) return b;
+        return nullptr;
+    }
+
+    // Buttons whose colour sits on a child "Face" image: the button's own image is only the rim, so the
+    // dimming of SetInteractable alone leaves the face lit and the button reads as pressable. Each needs a
+    // disable overlay drawn over the whole face.
+    static std::vector<MyButton*> FacedButtons(const GameObject& root) {
+        std::vector<MyButton*> all, faced;
+        root.GetComponentsInChildren<MyButton>(all, true);
+        for (MyButton* button : all)
+            if (button->transform().Find("Face")) faced.push_back(button);
+        return faced;
+    }
+
+    // The overlay follows interactable both ways, and covers the face from above it in draw order.
+    static void ExpectDisabledLookFollows(MyButton& button) {
+        SCOPED_TRACE(button.gameObject().name());
+        Transform* face = button.transform().Find("Face");
+        ASSERT_NE(face, nullptr);
+        Image* overlay = button.DisableImage();
+        ASSERT_NE(overlay, nullptr)
+            << "no disable overlay: the face stays lit while the button cannot be pressed";
+        Transform& over = overlay->transform();
+        ASSERT_EQ(over.parent(), &button.transform()) << "the overlay is a sibling of the face";
+        EXPECT_GT(over.GetSiblingIndex(), face->GetSiblingIndex()) << "drawn after the face, so over it";
+        const RectTransform* faceRect = face->gameObject().GetComponent<RectTransform>();
+        const RectTransform* overRect = overlay->GetComponent<RectTransform>();
+        ASSERT_TRUE(faceRect && overRect);
+        EXPECT_GE(overRect->rect().width, faceRect->rect().width);
+        EXPECT_GE(overRect->rect().height, faceRect->rect().height);
+        EXPECT_GT(overlay->color().a, 0.5f) << "an overlay this clear leaves the face's colour readable";
+
+        button.SetInteractable(false);
+        EXPECT_TRUE(overlay->enabled());
+        EXPECT_TRUE(over.gameObject().activeSelf());
+        button.SetInteractable(true);
+        EXPECT_FALSE(overlay->enabled());
+        button.SetInteractable(false);
+        EXPECT_TRUE(overlay->enabled());
+    }
+
+    ContentDatabase database;
+};
+
+TEST_F(ShippedInterfaceTest, EveryLevelsStartButtonAndEveryResultButtonDimsItsFaceWhileNotInteractable) {
+    LoadContent();
+    auto container = database.Record<PrefabsContainer>("PrefabsContainer");
+    ASSERT_TRUE(container);
+    for (const auto& level : container->Levels()) {
+        ASSERT_TRUE(level);
+        SCOPED_TRACE(level->name());
+        GameObject* copy = level->Instantiate();
+        ASSERT_NE(copy, nullptr);
+        const std::vector<MyButton*> faced = FacedButtons(*copy);
+        EXPECT_EQ(faced.size(), 1u) << "the start button";
+        for (MyButton* button : faced) {
+            if (Image* overlay = button->DisableImage()) {
+                EXPECT_FALSE(overlay->enabled()) << "an interactable button starts with its face lit";
+            }
+        }
+        for (MyButton* button : faced) ExpectDisabledLookFollows(*button);
+        DestroyImmediate(copy);
+    }
+
+    database.ApplyBuildSettings();
+    SceneManager::LoadScene(1);
+    Frames(2);
+    Scene* scene = SceneManager::GetActiveScene();
+    ASSERT_NE(scene, nullptr);
+    size_t windowButtons = 0;
+    for (const auto& root : scene->rootObjects()) {
+        if (root->GetComponentInChildren<Level>(true)) continue;  // the level's start button is above
+        for (MyButton* button : FacedButtons(*root)) {
+            ++windowButtons;
+            ExpectDisabledLookFollows(*button);
+        }
+    }
+    EXPECT_GE(windowButtons, 2u) << "continue and try again";
+}
+
+TEST_F(ShippedInterfaceTest, TheStartButtonTheTutorialHoldsReadsDisabledUntilTheTutorialReleasesIt) {
+    PlayGame(0);
+    Button* start = ButtonNamed("start");
+    ASSERT_NE(start, nullptr);
+    MyButton* button = start->GetComponent<MyButton>();
+    ASSERT_TRUE(button && button->DisableImage());
+    EXPECT_FALSE(button->Interactable()) << "a fresh store plays the tutorial, which holds the start button";
+    EXPECT_TRUE(button->DisableImage()->enabled());
+    EXPECT_TRUE(button->DisableImage()->gameObject().activeInHierarchy());
+}
+
+// The level text fades a while after tap to play. Starting the run without that tap counts as it, or the
+// text would stay over the whole run; a tap that came first keeps its own timing.
+TEST_F(ShippedInterfaceTest, StartingTheRunWithoutTapToPlayFadesTheLevelTextAsATapWould) {
+    PlayGame(1);  // past the tutorial, so the start button takes a press at once
+    auto* ui = FindObjectOfType<SceneUI>();
+    ASSERT_TRUE(ui && ui->GameWindow());
+    GameWindow* window = ui->GameWindow();
+    Button* start = ButtonNamed("start");
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->GetComponent<MyButton>()->Interactable());
+    EXPECT_TRUE(window->IsLevelTextVisible());
+    start->GetComponent<MyButton>()->ClickButton();
+    Seconds(0.9);
+    EXPECT_TRUE(window->IsLevelTextVisible()) << "the text stays for its interval after the run starts";
+    Seconds(0.6);
+    EXPECT_FALSE(window->IsLevelTextVisible()) << "and then fades";
+}
+
+TEST_F(ShippedInterfaceTest, AStartAfterTapToPlayDoesNotPutTheLevelTextsFadeOff) {
+    PlayGame(1);
+    auto* ui = FindObjectOfType<SceneUI>();
+    ASSERT_TRUE(ui && ui->GameWindow());
+    GameWindow* window = ui->GameWindow();
+    ASSERT_TRUE(window->TapToPlayButton());
+    window->TapToPlayButton()->ClickButton();
+    Seconds(0.8);
+    ButtonNamed("start")->GetComponent<MyButton>()->ClickButton();
+    Seconds(0.7);  // 1.5 s after the tap, 0.7 s after the start: the tap's interval and fade are over
+    EXPECT_FALSE(window->IsLevelTextVisible());
+}
+
+}  // namespace
+}  // namespace horde::testing
