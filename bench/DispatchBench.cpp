@@ -23,8 +23,9 @@
 // - objects (`ratio` = engine / objects): what a programmer writes without the engine on the same kind of
 //   objects: the ticker and the agents are separate heap objects reached by pointer from one list, each
 //   Update a virtual call through their common base; a list of routines, each with its period and next due
-//   time, checked every frame and its body (a member function of the agent) called when due; the ticker calls
-//   each listener's handler from its Update. Agents keep a pointer to their data, as the engine's do.
+//   time, checked every frame and its body (a member function of the agent, which the compiler may inline)
+//   called when due; the ticker calls each listener's handler through a listener interface from its Update.
+//   Agents keep a pointer to their data, as the engine's do.
 // - packed (`ratio_packed` = engine / packed): the data alone in one packed vector, with the same work
 //   written inline in three plain loops that the compiler may unroll and vectorise. No dispatch through
 //   objects can match it; it is the floor.
@@ -101,19 +102,26 @@ public:
     virtual void Update(float dt) = 0;
 };
 
-class HandAgent : public HandBehaviour {
+// The observer a programmer would write for an event whose subscribers may be of any type.
+class HandTickListener {
+public:
+    virtual ~HandTickListener() = default;
+    virtual void OnTick(float k) = 0;
+};
+
+class HandAgent : public HandBehaviour, public HandTickListener {
 public:
     AgentData* d = nullptr;
     void Update(float dt) override { Work(*d, dt); }
-    void OnTick(float k) { OnTickWork(*d, k); }
+    void OnTick(float k) override { OnTickWork(*d, k); }
     void RoutineBody() { ++d->ticks; }
 };
 
 class HandTicker : public HandBehaviour {
 public:
-    std::vector<HandAgent*> listeners;
+    std::vector<HandTickListener*> listeners;
     void Update(float) override {
-        for (HandAgent* a : listeners) a->OnTick(kTickFactor);
+        for (HandTickListener* l : listeners) l->OnTick(kTickFactor);
     }
 };
 

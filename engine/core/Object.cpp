@@ -74,8 +74,11 @@ void* AllocateObject(std::size_t size) {
 }
 
 void FreeObject(void* object, std::size_t size) noexcept {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) && defined(__cpp_sized_deallocation)
     ::operator delete(object, size);
+#elif defined(__SANITIZE_ADDRESS__)
+    (void)size;
+    ::operator delete(object);
 #else
     FreeBlock(object, size);
 #endif
