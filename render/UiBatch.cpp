@@ -25,6 +25,7 @@ struct SpriteLook {
     std::string_view name;
     Look look;
     uint32_t codepoint = 0;
+    int quarterTurns = 0;  // counter-clockwise, for glyphs the font only has facing another way
 };
 // The sprite names content may give an Image; anything else draws as a plain rectangle.
 constexpr SpriteLook kSprites[] = {
@@ -41,8 +42,9 @@ constexpr SpriteLook kSprites[] = {
     {"star_empty", Look::Icon, 0x2606},
     {"cog", Look::Icon, 0x2699},
     {"restart", Look::Icon, 0x21BB},
-    {"hand", Look::Icon, 0x261D},
-    {"hand_right", Look::Icon, 0x261E},
+    // The font's filled pointing hand; its outlined ones read as a faint double line at pointer size.
+    {"hand", Look::Icon, 0x261B, 1},
+    {"hand_right", Look::Icon, 0x261B},
     {"arrow", Look::Icon, 0x279C},
     {"arrow_up", Look::Icon, 0x2B06},
     {"close", Look::Icon, 0x2715},
@@ -85,17 +87,19 @@ const SpriteLook* FindSprite(const std::string& name) {
 }  // namespace
 
 void UiBatch::PushQuad(const Mat4& m, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& color,
-                       const float shape[4], const Color& outline, const float extra[4]) {
+                       const float shape[4], const Color& outline, const float extra[4], int uvTurns) {
     const Vec2 corners[4] = {{p0.x, p0.y}, {p1.x, p0.y}, {p1.x, p1.y}, {p0.x, p1.y}};
     const Vec2 uvs[4] = {{uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv1.x, uv1.y}, {uv0.x, uv1.y}};
+    // Corners run counter-clockwise, so turning the picture that way shows each corner the uv one before.
+    const int shift = ((-uvTurns % 4) + 4) % 4;
     for (int i = 0; i < 4; ++i) {
         const Vec4 w = m * Vec4(corners[i], 0, 1);
         Vertex v{};
         v.x = w.x;
         v.y = w.y;
         v.z = w.z;
-        v.u = uvs[i].x;
-        v.v = uvs[i].y;
+        v.u = uvs[(i + shift) % 4].x;
+        v.v = uvs[(i + shift) % 4].y;
         v.color[0] = ToByte(color.r);
         v.color[1] = ToByte(color.g);
         v.color[2] = ToByte(color.b);
@@ -122,20 +126,23 @@ void UiBatch::AddShape(const Mat4& m, const Rect& r, Mode mode, float parameter,
 }
 
 void UiBatch::AddIcon(const Mat4& m, const Rect& r, uint32_t codepoint, const Color& color,
-                      const Color& outline, float outlineWidth) {
+                      const Color& outline, float outlineWidth, int quarterTurns) {
     const FontAtlas::Glyph& g = _font.Find(codepoint);
-    const float gw = g.x1 - g.x0 - 2 * FontAtlas::kPadding;
-    const float gh = g.y1 - g.y0 - 2 * FontAtlas::kPadding;
+    const bool sideways = (quarterTurns % 2) != 0;
+    float gw = g.x1 - g.x0 - 2 * FontAtlas::kPadding;
+    float gh = g.y1 - g.y0 - 2 * FontAtlas::kPadding;
     if (gw <= 0 || gh <= 0) return;
+    if (sideways) std::swap(gw, gh);
     const float scale = std::min(r.width / gw, r.height / gh) * 0.92f;
     const Vec2 center = r.center();
-    const Vec2 half = Vec2(g.x1 - g.x0, g.y1 - g.y0) * 0.5f * scale;
+    Vec2 half = Vec2(g.x1 - g.x0, g.y1 - g.y0) * 0.5f * scale;
+    if (sideways) std::swap(half.x, half.y);
     const float shape[4] = {static_cast<float>(Glyph), 0, 0, 0};
     const float reach =
         outlineWidth > 0 ? std::min(outlineWidth / scale * _font.distancePerUnit(), 0.45f) : 0.0f;
     const float extra[4] = {reach, 1, 0, 1};
     PushQuad(m, center - half, center + half, Vec2(g.u0, g.v1), Vec2(g.u1, g.v0), color, shape, outline,
-             extra);
+             extra, quarterTurns);
 }
 
 void UiBatch::AddImage(const Image& image, const Mat4& m, const Rect& r, const Color& color) {
@@ -225,7 +232,7 @@ void UiBatch::AddImage(const Image& image, const Mat4& m, const Rect& r, const C
         }
         case Look::Icon:
             AddIcon(m, r, sprite->codepoint, color, Color{0.1f, 0.1f, 0.12f, 0.55f * color.a},
-                    std::max(2.0f, minSide * 0.04f));
+                    std::max(2.0f, minSide * 0.04f), sprite->quarterTurns);
             break;
     }
 }

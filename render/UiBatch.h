@@ -43,16 +43,18 @@ public:
     void AddShape(const Mat4& m, const Rect& r, Mode mode, float parameter, const Color& color,
                   Vec2 uv0 = Vec2(0), Vec2 uv1 = Vec2(1), float radialFill = 1, int fillOrigin = 0,
                   bool clockwise = true);
-    // One glyph of the font centred in `r`, as large as fits.
+    // One glyph of the font centred in `r`, as large as fits, turned counter-clockwise by `quarterTurns`
+    // quarter turns.
     void AddIcon(const Mat4& m, const Rect& r, uint32_t codepoint, const Color& color, const Color& outline,
-                 float outlineWidth);
+                 float outlineWidth, int quarterTurns = 0);
     // Lays out and adds a line-broken string in `r`.
     void AddString(std::string_view text, const Mat4& m, const Rect& r, float fontSize, int alignment,
                    const Color& color, const Color& outline, float outlineWidth);
 
 private:
+    // `uvTurns` turns the texture counter-clockwise inside the quad by quarter turns.
     void PushQuad(const Mat4& m, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& color,
-                  const float shape[4], const Color& outline, const float extra[4]);
+                  const float shape[4], const Color& outline, const float extra[4], int uvTurns = 0);
     float MeasureLine(std::string_view text, size_t begin, size_t end) const;
 
     const FontAtlas& _font;
