@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/CommandLine.h"
 #include "app/ContentTypes.h"
 #include "app/GameApp.h"
@@ -206,11 +208,12 @@ Json Valued(const BoundedField& f, double number, const Json* current) {
 }
 
 // A copy of the shipped folder in a directory of this test, whose files the test changes in memory and
-// writes.
+// writes. The process id keeps two checkouts' runs on one machine out of each other's folders.
 class ContentCopy {
 public:
     explicit ContentCopy(const std::string& name)
-        : _root(fs::path(::testing::TempDir()) / ("horde_bounds_" + name)), _dir(_root / "content") {
+        : _root(fs::path(::testing::TempDir()) / ("horde_bounds_" + std::to_string(::getpid()) + "_" + name)),
+          _dir(_root / "content") {
         fs::remove_all(_root);
         fs::create_directories(_dir);
         fs::copy(HORDE_DEFAULT_CONTENT_DIR, _dir, fs::copy_options::recursive);
