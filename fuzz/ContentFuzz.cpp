@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,35 @@ std::optional<horde::ContentError> Load(horde::ContentDatabase& database) {
     return horde::CheckGameContent(database, g_folder->dir.string());
 }
 
+void WriteDictionary(const fs::path& path) {
+    std::set<std::string> words = {
+        "name",       "id",       "active",           "layer", "position", "rotation", "scale",
+        "components", "children", "template",         "type",  "enabled",  "scene",    "objects",
+        "scenes",     "layers",   "ignoredCollisions"};
+    for (const auto& [name, type] : g_registry->components()) {
+        words.insert(name);
+        for (const horde::FieldInfo& f : type.fields) words.insert(f.name);
+    }
+    for (const auto& [name, type] : g_registry->records()) {
+        words.insert(name);
+        for (const horde::FieldInfo& f : type.fields) words.insert(f.name);
+    }
+    for (const std::string& file : g_folder->files) words.insert(fs::path(file).stem().string());
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string& word : words) {
+        out << "\"\\\"";
+        for (char c : word) {
+            if (c == '"' || c == '\\') out << '\\';
+            out << c;
+        }
+        out << "\\\"\"\n";
+    }
+    for (const char* token :
+         {"\"#\"", "\"null\"", "\"true\"", "\"false\"", "\"[\"", "\"]\"", "\"{\"", "\"}\"", "\"2147483647\"",
+          "\"2147483648\"", "\"-1\"", "\"1e39\"", "\"3.4028235e38\"", "\"-0\""})
+        out << token << "\n";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -91,6 +121,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         for (std::size_t i = 0; i < g_folder->files.size(); ++i)
             Write(fs::path(seeds) / ("seed-" + std::to_string(i)),
                   g_folder->files[i] + "\n" + g_folder->texts[i]);
+    // A libFuzzer dictionary of the words content is made of, so that mutations name real types, fields,
+    // templates and records rather than rarely hitting one by chance. libFuzzer reads it after this returns.
+    if (const char* dict = std::getenv("HORDE_FUZZ_DICT"); dict && *dict) WriteDictionary(dict);
     // The unchanged copy should load; if it does not, say so (every input then still runs, from a folder
     // that fails somewhere).
     horde::ContentDatabase database;

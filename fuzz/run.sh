@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A short bounded run of the content fuzz target, seeded from the shipped content (the target writes one seed
 # per content file). Run by ctest; fails when the target is missing, has no seed, or finds anything.
-# Usage: fuzz/run.sh FUZZ_BINARY CONTENT_DIR [SECONDS]
+# Usage: fuzz/run.sh FUZZ_BINARY CONTENT_DIR [SECONDS] [LIBFUZZER FLAGS...] (e.g. -jobs=2 -workers=2)
 set -euo pipefail
 binary=$(realpath -m "$1")
 content=$(realpath -m "$2")
@@ -16,9 +16,14 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/seeds" "$work/corpus" "$work/findings"
 cd "$work"
 status=0
-HORDE_FUZZ_CONTENT="$content" HORDE_FUZZ_SEEDS="$work/seeds" "$binary" -max_total_time="$seconds" -timeout=10 \
-  -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1 \
-  -artifact_prefix="$work/findings/" "$work/corpus" "$work/seeds" 2>"$work/log" || status=$?
+# The target writes the seeds and a dictionary of the content's words before libFuzzer reads them. Inputs keep
+# the length of the file they came from (-len_control=0): a level cut short is only bad JSON.
+HORDE_FUZZ_CONTENT="$content" HORDE_FUZZ_SEEDS="$work/seeds" HORDE_FUZZ_DICT="$work/dict" "$binary" \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 -len_control=0 \
+  -dict="$work/dict" -print_final_stats=1 \
+  -artifact_prefix="$work/findings/" "${@:4}" "$work/corpus" "$work/seeds" 2>"$work/log" || status=$?
+# With -jobs each worker writes its own log.
+cat "$work"/fuzz-*.log >>"$work/log" 2>/dev/null || true
 seeds=$(find "$work/seeds" -type f | wc -l)
 grep -E 'note:|INFO: seed corpus|^Done|stat::number_of_executed_units' "$work/log" || true
 if [[ $status -ne 0 ]]; then

@@ -20,6 +20,9 @@ void DescribeMeshRenderer(Fields<MeshRenderer>& f) {
 void DescribeParticles(Fields<ParticleSystem>& f) {
     using P = ParticleSystem;
     const FieldOptions positive = FieldOptions::AtLeast(0);
+    // Room for the limit is made when the system starts: a limit far past what a screen shows only takes
+    // memory (2^31 particles would take 16 GB).
+    constexpr double kMaxParticles = 10000;
     f.Property(
          "duration", [](P& p, float s) { p.main().duration = s; }, FieldOptions::Above(0))
         .Property("loop", [](P& p, bool v) { p.main().loop = v; })
@@ -39,7 +42,8 @@ void DescribeParticles(Fields<ParticleSystem>& f) {
         .Property(
             "shapeRadius", [](P& p, float v) { p.shape().radius = v; }, positive)
         .Property(
-            "maxParticles", [](P& p, int n) { p.main().maxParticles = n; }, positive)
+            "maxParticles", [](P& p, int n) { p.main().maxParticles = n; },
+            FieldOptions::Between(0, kMaxParticles))
         .Property("playOnAwake", [](P& p, bool v) { p.main().playOnAwake = v; })
         .Property(
             "simulationSpeed", [](P& p, float v) { p.main().simulationSpeed = v; }, positive)

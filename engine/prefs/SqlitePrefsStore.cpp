@@ -436,23 +436,29 @@ bool SqlitePrefsStore::Impl::EnsureOpenForWrite(std::string& error) {
 // A commit in the write-ahead log with synchronous=NORMAL is on disk once the call returns, as far as a
 // killed process is concerned (the log is synced at each checkpoint, not at each commit: only a power cut can
 // take the last commits back, never leave the file damaged). That makes a flush cost a write, not a disk
-// sync. A file in the old rollback-journal mode is converted here; if another connection keeps it from
-// changing mode (a reader, for the busy timeout), the store works on in the old mode with full syncs and
-// tries again on its next connection.
+// sync. A file in the old rollback-journal mode is converted here, at the first flush of each connection; if
+// it cannot switch (another connection reading past the busy timeout, a file system without shared memory),
+// the store works on in the old mode with full syncs, and a failed flush's reconnection tries again.
 void SqlitePrefsStore::Impl::SetJournalMode() {
     journalSet = true;
     std::string mode;
+    std::string why;
     {
         Statement pragma(db, "PRAGMA journal_mode=WAL");
-        if (pragma.Ok() && sqlite3_step(pragma.Get()) == SQLITE_ROW) mode = ColumnString(pragma.Get(), 0);
+        if (pragma.Ok() && sqlite3_step(pragma.Get()) == SQLITE_ROW)
+            mode = ColumnString(pragma.Get(), 0);
+        else
+            why = sqlite3_errmsg(db);  // before the statement goes, which clears it
     }
     if (mode == "wal") {
         sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    } else {
-        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        Log::Warning("Prefs: '{}' stays in journal mode '{}' for now ({}); saves sync the disk each time",
-                     path, mode.empty() ? "unknown" : mode, sqlite3_errmsg(db));
+        return;
     }
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (why.empty()) why = "SQLite kept mode '" + mode + "'";
+    Log::Warning(
+        "Prefs: '{}' stays in its old journal mode for now ({}); saves sync the disk until it switches", path,
+        why);
 }
 
 bool SqlitePrefsStore::Impl::WritePending(std::string& error) {

@@ -224,8 +224,11 @@ void TweenManager::Release(uint32_t index) {
 
 void TweenManager::FlushReleases() {
     // Only here, after the sweep of _active: a slot must not be reused while an old entry may still name it.
-    for (uint32_t index : _releases) Release(index);
-    _releases.clear();
+    // Releasing destroys callbacks and drivers, whose captures may kill other tweens as they go; those are
+    // still in _active, so they wait for the next sweep.
+    _releasing.swap(_releases);
+    for (uint32_t index : _releasing) Release(index);
+    _releasing.clear();
 }
 
 int TweenManager::KillTarget(const TweenTarget& target, bool complete) {

@@ -168,8 +168,9 @@ private:
     std::vector<uint32_t> _freeSequenceSlots;  // pooled slots whose item list has storage
     std::vector<uint32_t>
         _active;  // top-level tweens in creation order; ended ones are swept after each step
-    std::vector<uint32_t> _releases;  // ended while the manager was busy; pooled once it is not
-    int _busy = 0;                    // depth of steps and callbacks running
+    std::vector<uint32_t> _releases;   // ended while the manager was busy; pooled once it is not
+    std::vector<uint32_t> _releasing;  // the batch being pooled now
+    int _busy = 0;                     // depth of steps and callbacks running
 };
 
 }  // namespace horde

@@ -1,6 +1,9 @@
 #include "game/flow/Level.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -78,7 +81,9 @@ Routine Level::LevelProgressCheck() {
 void Level::AddMoneyToFinalSum(Enemy* enemy) {
     if (!enemy) return;
     enemy->OnLooseAllHp.Unsubscribe(this, &Level::AddMoneyToFinalSum);
-    _moneyForKills += enemy->Money();
+    // Kill money set high in content stops at the largest amount instead of wrapping around.
+    const int64_t sum = static_cast<int64_t>(_moneyForKills) + enemy->Money();
+    _moneyForKills = static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
 }
 
 void Level::CalculateMoney() {

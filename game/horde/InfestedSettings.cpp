@@ -11,6 +11,9 @@ constexpr double kMinAttackRadius = 0.0;  // exclusive
 constexpr int kMinDamage = 1;
 constexpr int kMinHitPoints = 1;
 constexpr int kMinSpeed = 1;
+// Every pooled infested is made when the level loads, and a pool grows on demand: a larger first stock only
+// slows the load and, far larger, exhausts memory.
+constexpr int kMaxCountInPool = 100;
 
 }  // namespace
 
@@ -21,7 +24,7 @@ void InfestedSettings::Describe(Fields<InfestedSettings>& f) {
         .Field("AttackTime", &InfestedSettings::AttackTime, FieldOptions::AtLeast(0))
         .Field("Damage", &InfestedSettings::Damage, FieldOptions::AtLeast(kMinDamage))
         .Field("HitPoints", &InfestedSettings::HitPoints, FieldOptions::AtLeast(kMinHitPoints))
-        .Field("CountInPool", &InfestedSettings::CountInPool, FieldOptions::AtLeast(0))
+        .Field("CountInPool", &InfestedSettings::CountInPool, FieldOptions::Between(0, kMaxCountInPool))
         .Field("Speed", &InfestedSettings::Speed, FieldOptions::AtLeast(kMinSpeed))
         .Field("WaitAfterAttackTime", &InfestedSettings::WaitAfterAttackTime, FieldOptions::AtLeast(0));
 }

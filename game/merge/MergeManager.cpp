@@ -33,15 +33,20 @@ bool IsKnownType(int number) {
 }  // namespace
 
 void MergeManager::Describe(Fields<MergeManager>& f) {
-    f.Field("_rows", &MergeManager::_rows, FieldOptions::AtLeast(0))
-        .Field("_cols", &MergeManager::_cols, FieldOptions::AtLeast(0))
+    // Every cell and every infested of the start squad is made when the level loads; past these a board no
+    // screen shows only exhausts memory (and the cell numbers would overflow).
+    constexpr double kMaxRowsOrCols = 20;
+    constexpr double kMaxStartInfested = 100;
+    f.Field("_rows", &MergeManager::_rows, FieldOptions::Between(0, kMaxRowsOrCols))
+        .Field("_cols", &MergeManager::_cols, FieldOptions::Between(0, kMaxRowsOrCols))
         .Field("_pool", &MergeManager::_pool)
         .Field("_layerMask", &MergeManager::_layerMask)
         .Field("_unit", &MergeManager::_unit)
         .Field("_mergeCamera", &MergeManager::_mergeCamera)
         .Field("_mergeCellsParent", &MergeManager::_mergeCellsParent)
         .Field("_mergeCellPrefab", &MergeManager::_mergeCellPrefab)
-        .Field("_startInfestedCount", &MergeManager::_startInfestedCount, FieldOptions::AtLeast(0))
+        .Field("_startInfestedCount", &MergeManager::_startInfestedCount,
+               FieldOptions::Between(0, kMaxStartInfested))
         .Field("_buyNewInfested", &MergeManager::_buyNewInfested)
         .Field("_infestedCostView", &MergeManager::_infestedCostView)
         .Field("_StartLevel", &MergeManager::_StartLevel)

@@ -6,13 +6,15 @@ namespace horde {
 
 void BulletSettings::Describe(Fields<BulletSettings>& f) {
     // A cooldown of 0 would fire every frame; a speed or flight time of 0 leaves the bullet at the muzzle.
+    // Every pooled bullet is made when the level loads, and a pool grows on demand: a first stock past 100
+    // only slows the load and, far larger, exhausts memory.
     f.Field("Prefab", &BulletSettings::Prefab)
         .Field("Type", &BulletSettings::Type)
         .Field("Damage", &BulletSettings::Damage, FieldOptions::AtLeast(0))
         .Field("Cooldown", &BulletSettings::Cooldown, FieldOptions::Above(0))
         .Field("Speed", &BulletSettings::Speed, FieldOptions::Above(0))
         .Field("FlyTime", &BulletSettings::FlyTime, FieldOptions::Above(0))
-        .Field("AmountInPool", &BulletSettings::AmountInPool, FieldOptions::AtLeast(0))
+        .Field("AmountInPool", &BulletSettings::AmountInPool, FieldOptions::Between(0, 100))
         .Field("TrailSettings", &BulletSettings::TrailSettings);
 }
 

@@ -140,6 +140,35 @@ TEST_F(PrefsJournalTest, AStoreInTheOldJournalModeOpensAndIsConvertedByItsFirstF
     EXPECT_FALSE(Exists(path + "-journal"));
 }
 
+// A reader in the middle of a read keeps an old-mode file from switching, and from taking the save: the save
+// fails as any locked save does, and the next one, once the reader is done, switches and writes.
+TEST_F(PrefsJournalTest, AnOldModeStoreThatCannotSwitchYetSavesLaterInTheNewMode) {
+    const std::string path = PathOf("prefs.sqlite3");
+    SqliteFile(path).Exec(
+        "PRAGMA journal_mode=DELETE; CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind "
+        "IN ('int','float','string')), value NOT NULL); INSERT INTO prefs VALUES ('Level', 'int', 5)");
+    auto store = Open(path);
+    store->SetInt("Level", 6);
+    {
+        SqliteFile reader(path);
+        reader.Exec("BEGIN; SELECT count(*) FROM prefs");
+        LogCapture log;
+        EXPECT_FALSE(store->Flush());
+        ASSERT_EQ(log.CountLevel(LogLevel::Warning), 1u);
+        EXPECT_NE(log.lines()[0].find("stays in its old journal mode for now (database is locked)"),
+                  std::string::npos)
+            << log.lines()[0];
+        EXPECT_EQ(log.CountLevel(LogLevel::Error), 1u);
+        reader.Exec("COMMIT");
+    }
+    EXPECT_EQ(JournalMode(path), "delete");
+    LogCapture log;
+    ASSERT_TRUE(store->Flush());
+    EXPECT_EQ(log.lines().size(), 0u);
+    EXPECT_EQ(JournalMode(path), "wal");
+    EXPECT_EQ(SqliteFile(path).Rows()["Level"].text, "6");
+}
+
 // What the log holds is part of the store: the copy kept beside a store with bad rows has it too.
 TEST_F(PrefsJournalTest, TheCopyOfAStoreWithBadRowsHoldsWhatItsLogHolds) {
     const std::string path = PathOf("prefs.sqlite3");

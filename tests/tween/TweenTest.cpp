@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -453,6 +454,30 @@ TEST_F(TweenTest, CompletionsThatKillAndStartTweensOnRecycledSlotsStaySafe) {
     EXPECT_EQ(t.position().y, 4.0f);
     EXPECT_EQ(completions, 1) << "only the survivor completed";
     EXPECT_FALSE(later.IsActive());
+}
+
+// Pooling an ended tween destroys its callbacks; a capture that kills another tween as it goes must not let
+// that tween's slot be reused while the frame's list still names it (the new tween would run twice a frame).
+TEST_F(TweenTest, ACaptureThatKillsATweenAsItIsDestroyedLeavesTheSlotsSound) {
+    struct KillOnDestroy {
+        Tween* victim;
+        KillOnDestroy(Tween* v) : victim(v) {}
+        KillOnDestroy(KillOnDestroy&& other) noexcept : victim(std::exchange(other.victim, nullptr)) {}
+        ~KillOnDestroy() {
+            if (victim) victim->Kill();
+        }
+        void operator()() const {}
+    };
+    Transform& t = NewTransform();
+    Tween victim = DOMoveY(t, 5, 10.0f);
+    DOMoveX(t, 1, 0.0f).OnComplete(KillOnDestroy(&victim));
+    Frames(1);  // the first tween ends and is pooled; its callback's capture kills the victim
+    EXPECT_FALSE(victim.IsActive());
+    Frames(1);
+    Tween fresh = DOMoveZ(t, 1, 1.0f).SetEase(Ease::Linear);
+    Frames(30);
+    EXPECT_NEAR(fresh.Elapsed(), 0.5f, 1e-4) << "stepped once a frame";
+    EXPECT_NEAR(t.position().z, 0.5f, 1e-4);
 }
 
 TEST_F(TweenTest, ZeroDurationTweensEndOnTheirFirstStep) {

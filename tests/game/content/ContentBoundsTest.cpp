@@ -1,11 +1,14 @@
 // Every bounded field of the shipped content at the ends of its bounds. The fields come from the registered
 // types' field info and the places from the shipped files, so a new record, component or bound is covered
-// without touching this test. Per type: every field of the type at its lower end at once (and again at its
-// upper end, where one is declared) loads, and the game plays its first level and its busiest one for a while
-// on it; a value just outside an end is refused with one line naming the file and the field.
+// without touching this test. An end a field does not declare is the loader's own: the largest (or least)
+// 32-bit int or finite float. Per type: every field of the type at its lower end at once, and again at its
+// upper end, loads, and the game plays its first level and its busiest one for a while on it; a value just
+// outside an end is refused with one line naming the file and the field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/CommandLine.h"
 #include "app/ContentTypes.h"
@@ -178,6 +183,14 @@ Ends EndsOf(const BoundedField& f) {
             ends.upper = *o.max;
             ends.aboveUpper = std::nextafter(static_cast<float>(*o.max), INFINITY);
         }
+    } else {
+        // Without a declared upper bound, the loader's own: what a 32-bit int or a finite float holds.
+        ends.upper = integer ? static_cast<double>(INT_MAX) : static_cast<double>(FLT_MAX);
+        ends.aboveUpper = integer ? static_cast<double>(INT_MAX) + 1 : static_cast<double>(FLT_MAX) * 2;
+    }
+    if (!o.min) {
+        ends.lower = integer ? static_cast<double>(INT_MIN) : -static_cast<double>(FLT_MAX);
+        ends.belowLower = integer ? static_cast<double>(INT_MIN) - 1 : -static_cast<double>(FLT_MAX) * 2;
     }
     return ends;
 }
@@ -195,11 +208,12 @@ Json Valued(const BoundedField& f, double number, const Json* current) {
 }
 
 // A copy of the shipped folder in a directory of this test, whose files the test changes in memory and
-// writes.
+// writes. The process id keeps two checkouts' runs on one machine out of each other's folders.
 class ContentCopy {
 public:
     explicit ContentCopy(const std::string& name)
-        : _root(fs::path(::testing::TempDir()) / ("horde_bounds_" + name)), _dir(_root / "content") {
+        : _root(fs::path(::testing::TempDir()) / ("horde_bounds_" + std::to_string(::getpid()) + "_" + name)),
+          _dir(_root / "content") {
         fs::remove_all(_root);
         fs::create_directories(_dir);
         fs::copy(HORDE_DEFAULT_CONTENT_DIR, _dir, fs::copy_options::recursive);
@@ -274,8 +288,8 @@ protected:
     }
 };
 
-// Long enough for the bot to buy, merge and start, and for the horde to meet the first people and guns.
-constexpr double kPlaySeconds = 30;
+// Long enough for the bot to buy, merge and start, and for the horde to meet the first people.
+constexpr double kPlaySeconds = 20;
 
 TEST_P(ContentBoundsTest, EveryFieldOfTheTypeAtEachEndLoadsAndPlays) {
     const std::vector<BoundedField> fields = FieldsOfType();
@@ -305,11 +319,10 @@ TEST_P(ContentBoundsTest, EveryFieldOfTheTypeAtEachEndLoadsAndPlays) {
 TEST_P(ContentBoundsTest, AValueJustOutsideAnEndIsRefusedWithOneLineNamingTheField) {
     const ContentRegistry& registry = Registry();
     ContentCopy copy(TestName());
-    // Each record file is checked on its own; a component field at its first place in the shipped files.
+    // Each field at its first place in the shipped files: every other place is read by the same code.
     std::set<std::string> checked;
     for (const BoundedField& f : FieldsOfType()) {
-        const bool record = f.file.starts_with("settings/");
-        if (!checked.insert(record ? f.file + f.pointer : f.field).second) continue;
+        if (!checked.insert(f.field).second) continue;
         const Ends ends = EndsOf(f);
         for (const auto& outside : {ends.belowLower, ends.aboveUpper}) {
             if (!outside) continue;

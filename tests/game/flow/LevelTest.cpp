@@ -204,6 +204,20 @@ TEST_F(LevelTest, AnEnemyThatLosesAllHpTwiceIsCountedOnce) {
     EXPECT_EQ(level->MoneyForKills(), 35);
 }
 
+TEST_F(LevelTest, KillMoneyStopsAtTheLargestAmountInsteadOfWrappingAround) {
+    Build();
+    for (Enemy* e : enemies) e->SetMoneyForEnemyElimination(INT_MAX);
+    KillAll();
+    EXPECT_EQ(level->MoneyForKills(), INT_MAX);
+    MoveHordeTo(100);
+    Win();
+    Seconds(0.2);
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(completed[0].second, INT_MAX);
+    ASSERT_FALSE(added.empty());
+    EXPECT_GT(added.back(), 0);
+}
+
 TEST_F(LevelTest, WithoutKillsTheLevelEarnsNothingForDistance) {
     Build();
     MoveHordeTo(90);

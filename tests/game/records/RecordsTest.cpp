@@ -186,7 +186,7 @@ const BadFile kBadFiles[] = {
     {"a negative pool size", "Infested_Average",
      R"({"type": "InfestedSettings", "Type": "Average", "AttackRadius": 3, "Damage": 1, "HitPoints": 2,
          "Speed": 5, "CountInPool": -1})",
-     "/CountInPool: expected an integer >= 0, got -1"},
+     "/CountInPool: expected an integer from 0 to 100, got -1"},
     {"a bullet that does not move", "Bullet_SWAT",
      R"({"type": "BulletSettings", "Type": "SWAT", "Cooldown": 1, "Speed": 0, "FlyTime": 1})",
      "/Speed: expected a number > 0, got 0"},
