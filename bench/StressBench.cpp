@@ -362,7 +362,7 @@ BENCHMARK(BM_StressLevelFrame)->Arg(20)->Arg(5)->Iterations(1200)->Unit(benchmar
 // the same with the quarter. Every round replays the same frames (the runs repeat exactly), so the rounds
 // differ only by the machine's noise, which falls on both alike. `ratio` = median whole frame / median
 // quarter frame.
-constexpr int kRoundFrames = 300;
+constexpr int kRoundFrames = 2 * kLegFrames;  // a leg up the road and one back
 
 void BM_StressLevelScaling(benchmark::State& state) {
     ContentDatabase content;

@@ -64,6 +64,11 @@ void Component::InvokeCallable(std::function<void()> call, float delay) {
     e.scheduler().AddInvoke(Id(), std::move(call), Time::time() + static_cast<double>(delay));
 }
 
+void Component::InvokeMethod(detail::InvokeThunk thunk, const detail::MethodBytes& method, float delay) {
+    Engine& e = Engine::Current();
+    e.scheduler().AddInvoke(Id(), thunk, method, Time::time() + static_cast<double>(delay));
+}
+
 void Component::CancelInvoke() {
     if (Engine* e = Engine::TryCurrent()) e->scheduler().CancelInvokes(Id());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,8 +55,11 @@ public:
     // Calls `method` on this component after `delay` seconds of game time, unless it has been destroyed.
     template <class T>
     void Invoke(void (T::*method)(), float delay) {
-        T* self = static_cast<T*>(this);
-        InvokeCallable([self, method] { (self->*method)(); }, delay);
+        static_assert(std::is_base_of_v<Component, T>, "Invoke calls a member function of this component");
+        detail::MethodBytes bytes;
+        static_assert(sizeof method <= sizeof bytes.bytes);
+        std::memcpy(bytes.bytes, &method, sizeof method);
+        InvokeMethod(&CallInvoked<T>, bytes, delay);
     }
     void InvokeCallable(std::function<void()> call, float delay);
     void CancelInvoke();
@@ -88,6 +92,14 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    void InvokeMethod(detail::InvokeThunk thunk, const detail::MethodBytes& method, float delay);
+    template <class T>
+    static void CallInvoked(Component& self, const detail::MethodBytes& bytes) {
+        void (T::*method)();
+        std::memcpy(&method, bytes.bytes, sizeof method);
+        (static_cast<T&>(self).*method)();
+    }
+
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
     bool _awake = false;
@@ -95,10 +107,12 @@ private:
     bool _enabledInHierarchy = false;  // OnEnable ran and OnDisable has not
     bool _destroying = false;
     bool _destroyed = false;  // OnDestroy delivered
+    bool _pendingStart = false;
     uint8_t _hooks = 0;
     uint64_t _sequence = 0;       // creation order
-    int32_t _behaviourSlot = -1;  // index in the world's update list
-    bool _pendingStart = false;
+    int32_t _behaviourSlot = -1;  // index in the world's list of components with frame hooks
+    // Index in the world's Update, LateUpdate and FixedUpdate lists, -1 where it has no such hook.
+    int32_t _hookSlots[3] = {-1, -1, -1};
     std::vector<RoutineHandle> _routines;
 };
 

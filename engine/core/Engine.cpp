@@ -9,10 +9,12 @@
 namespace horde {
 
 Engine* Engine::_current = nullptr;
+EngineClock* detail::currentClock = nullptr;
 
 Engine::Engine(Options options) : _random(options.seed) {
     assert(!_current && "only one Engine may exist at a time; destroy the previous one first");
     _current = this;
+    detail::currentClock = &_clock;
     _clock.fixedDeltaTime = options.fixedDeltaTime;
     ProcessState::ResetAll();
     _scheduler = std::make_unique<Scheduler>();
@@ -55,6 +57,7 @@ Engine::~Engine() {
     _world.reset();
     _scheduler.reset();
     ProcessState::ResetAll();
+    detail::currentClock = nullptr;
     _current = nullptr;
 }
 
@@ -122,38 +125,6 @@ void Engine::Step(double frameSeconds) {
 
 // --- static accessors
 // ----------------------------------------------------------------------------------------
-
-float Time::deltaTime() {
-    const auto& c = Engine::Current().clock();
-    return c.inFixedStep ? c.fixedDeltaTime : c.deltaTime;
-}
-float Time::smoothDeltaTime() {
-    return Engine::Current().clock().smoothDeltaTime;
-}
-float Time::fixedDeltaTime() {
-    return Engine::Current().clock().fixedDeltaTime;
-}
-double Time::time() {
-    const auto& c = Engine::Current().clock();
-    return c.inFixedStep ? c.fixedTime : c.time;
-}
-double Time::fixedTime() {
-    return Engine::Current().clock().fixedTime;
-}
-uint64_t Time::frameCount() {
-    Engine* e = Engine::TryCurrent();
-    return e ? e->clock().frameCount : 0;
-}
-bool Time::inFixedTimeStep() {
-    return Engine::Current().clock().inFixedStep;
-}
-
-int Application::targetFrameRate() {
-    return Engine::Current().clock().targetFrameRate;
-}
-void Application::SetTargetFrameRate(int fps) {
-    Engine::Current().clock().targetFrameRate = fps;
-}
 
 void SceneManager::SetBuildScenes(std::vector<BuildScene> scenes) {
     Engine::Current().world().SetBuildScenes(std::move(scenes));

@@ -100,17 +100,7 @@ public:
     bool quitRequested() const { return _quitRequested; }
 
     // Clock state (read through Time).
-    struct Clock {
-        double time = 0;
-        double fixedTime = 0;
-        float deltaTime = 0;
-        float smoothDeltaTime = 0;
-        float fixedDeltaTime = 0.02f;
-        uint64_t frameCount = 0;
-        bool inFixedStep = false;
-        int targetFrameRate = -1;
-        double fixedAccumulator = 0;
-    };
+    using Clock = EngineClock;
     const Clock& clock() const { return _clock; }
     Clock& clock() { return _clock; }
 

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -25,8 +28,10 @@ public:
 
     template <class T>
     Id Subscribe(T* object, void (T::*method)(Args...)) {
+        using Method = void (T::*)(Args...);
         Handler h;
-        h.owner = object;
+        h.invoke = &CallMember<T, Method>;
+        h.target = object;
         h.key = KeyOf(method);
         h.hasKey = true;
         if constexpr (std::is_base_of_v<Object, T>) {
@@ -35,14 +40,14 @@ public:
             // Reached through an interface (a component subscribed as IListener*): still an engine object.
             if (auto* engineObject = dynamic_cast<Object*>(object)) h.objectId = engineObject->Id();
         }
-        h.call = [object, method](Args... args) { (object->*method)(args...); };
         return Add(std::move(h));
     }
     template <class T>
     bool Unsubscribe(T* object, void (T::*method)(Args...)) {
         MethodKey key = KeyOf(method);
+        const void* target = object;
         return RemoveFirst([&](const Handler& h) {
-            return h.hasKey && h.owner == object && std::memcmp(&h.key, &key, sizeof key) == 0;
+            return h.hasKey && h.target == target && std::memcmp(&h.key, &key, sizeof key) == 0;
         });
     }
 
@@ -50,7 +55,9 @@ public:
     // object.
     Id Subscribe(std::function<void(Args...)> callable, const Object* lifetime = nullptr) {
         Handler h;
-        h.call = std::move(callable);
+        h.callable = std::make_unique<std::function<void(Args...)>>(std::move(callable));
+        h.invoke = &CallFunction;
+        h.target = h.callable.get();
         if (lifetime) h.objectId = lifetime->Id();
         return Add(std::move(h));
     }
@@ -61,12 +68,14 @@ public:
     void Raise(Args... args) {
         if (_live == 0) return;
         ++_raising;
-        // Handlers appended during the raise sit past `end` and wait for the next raise.
+        // Handlers appended during the raise sit in _added and wait for the next raise; nothing here moves
+        // while handlers run, so the list is walked in place, without a copy.
         const size_t end = _handlers.size();
         for (size_t i = 0; i < end; ++i) {
-            if (!_handlers[i].alive) continue;
-            if (_handlers[i].objectId && !Object::IsAlive(_handlers[i].objectId)) continue;
-            _handlers[i].call(args...);
+            const Handler& h = _handlers[i];
+            if (!h.alive) continue;
+            if (h.objectId && !Object::IsAlive(h.objectId)) continue;
+            h.invoke(h, args...);
         }
         if (--_raising == 0 && (_dead > 0 || !_added.empty())) Compact();
     }
@@ -84,17 +93,32 @@ public:
 
 private:
     struct MethodKey {
-        alignas(std::max_align_t) unsigned char bytes[2 * sizeof(void*)] = {};
+        alignas(void*) unsigned char bytes[2 * sizeof(void*)] = {};
     };
+    struct Handler;
+    // One plain call per handler: a member function is called straight from its key, with no callable
+    // object in between.
+    using Invoker = void (*)(const Handler&, Args...);
     struct Handler {
-        std::function<void(Args...)> call;
-        bool alive = true;
-        const void* owner = nullptr;
+        Invoker invoke = nullptr;
+        void* target = nullptr;  // the subscriber as its own type, or the callable below
         MethodKey key;
-        bool hasKey = false;
-        ObjectId objectId;
+        ObjectId objectId;  // skipped once this engine object is destroyed
         Id id = 0;
+        bool alive = true;
+        bool hasKey = false;
+        std::unique_ptr<std::function<void(Args...)>> callable;  // free callables only
     };
+
+    template <class T, class Method>
+    static void CallMember(const Handler& h, Args... args) {
+        Method method;
+        std::memcpy(&method, h.key.bytes, sizeof(Method));
+        (static_cast<T*>(h.target)->*method)(std::forward<Args>(args)...);
+    }
+    static void CallFunction(const Handler& h, Args... args) {
+        (*static_cast<std::function<void(Args...)>*>(h.target))(std::forward<Args>(args)...);
+    }
 
     template <class Pred>
     bool RemoveFirst(Pred pred) {

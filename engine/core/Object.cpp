@@ -1,36 +1,100 @@
 #include "engine/core/Object.h"
 
-#include <vector>
+#include <algorithm>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 namespace horde {
 
+namespace detail {
+constinit ObjectTable objectTable;
+
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+constexpr std::size_t kObjectClass = 16;     // bytes per size class; keeps blocks 16-byte aligned
+constexpr std::size_t kObjectClasses = 128;  // blocks up to 2 KiB are pooled
+constexpr std::size_t kChunkBytes = 16 * 1024;
+constexpr std::size_t kMinChunkBlocks = 8;
 
-struct SlotTable {
-    std::vector<Slot> slots{Slot{}};  // slot 0 stays empty so index 0 means "none"
-    std::vector<uint32_t> free;
-    size_t live = 0;
-};
-
-SlotTable& Table() {
-    static SlotTable table;
-    return table;
+// Never destroyed, so pooled blocks stay reachable to the leak checker at exit and objects freed during
+// static destruction still have somewhere to go.
+std::vector<void*>& FreeBlocks(std::size_t sizeClass) {
+    static auto* lists = new std::vector<void*>[kObjectClasses];
+    return lists[sizeClass];
+}
+std::size_t ClassOf(std::size_t size) {
+    return (size + kObjectClass - 1) / kObjectClass - 1;
 }
 }  // namespace
 
+void* AllocateBlock(std::size_t size) {
+    const std::size_t sizeClass = ClassOf(size);
+    if (size == 0 || sizeClass >= kObjectClasses) return ::operator new(size);
+    const std::size_t blockBytes = (sizeClass + 1) * kObjectClass;
+    std::vector<void*>& list = FreeBlocks(sizeClass);
+    if (list.empty()) {
+        // A chunk at a time, handed out in address order: objects created one after the other are
+        // neighbours. Chunks are never returned; their blocks are.
+        const std::size_t blocks = std::max(kMinChunkBlocks, kChunkBytes / blockBytes);
+        auto* chunk = static_cast<unsigned char*>(::operator new(blocks* blockBytes));
+        list.reserve(list.size() + blocks);
+        for (std::size_t i = blocks; i-- > 0;) {
+            void* block = chunk + i * blockBytes;
+            ASAN_POISON_MEMORY_REGION(block, blockBytes);
+            list.push_back(block);
+        }
+    }
+    void* block = list.back();
+    list.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(block, blockBytes);
+    return block;
+}
+
+void FreeBlock(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    const std::size_t sizeClass = ClassOf(size);
+    if (size == 0 || sizeClass >= kObjectClasses) {
+        ::operator delete(block);
+        return;
+    }
+    // Poisoned while free, so the address sanitizer still reports an object used after it was freed.
+    ASAN_POISON_MEMORY_REGION(block, (sizeClass + 1) * kObjectClass);
+    FreeBlocks(sizeClass).push_back(block);
+}
+void* AllocateObject(std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    return ::operator new(size);
+#else
+    return AllocateBlock(size);
+#endif
+}
+
+void FreeObject(void* object, std::size_t size) noexcept {
+#if defined(__SANITIZE_ADDRESS__) && defined(__cpp_sized_deallocation)
+    ::operator delete(object, size);
+#elif defined(__SANITIZE_ADDRESS__)
+    (void)size;
+    ::operator delete(object);
+#else
+    FreeBlock(object, size);
+#endif
+}
+}  // namespace detail
+
 Object::Object() {
-    SlotTable& t = Table();
+    detail::ObjectTable& t = detail::objectTable;
+    if (t.slots.empty()) t.slots.push_back(detail::ObjectSlot{});  // index 0 means "none"
     uint32_t index;
     if (!t.free.empty()) {
         index = t.free.back();
         t.free.pop_back();
     } else {
         index = static_cast<uint32_t>(t.slots.size());
-        t.slots.push_back(Slot{});
+        t.slots.push_back(detail::ObjectSlot{});
     }
     t.slots[index].object = this;
     _id = {index, t.slots[index].generation};
@@ -40,8 +104,8 @@ Object::Object() {
 void Object::Retire() {
     if (_retired) return;
     _retired = true;
-    SlotTable& t = Table();
-    Slot& s = t.slots[_id.index];
+    detail::ObjectTable& t = detail::objectTable;
+    detail::ObjectSlot& s = t.slots[_id.index];
     s.object = nullptr;
     ++s.generation;
     --t.live;
@@ -50,18 +114,7 @@ void Object::Retire() {
 Object::~Object() {
     Retire();
     // The slot is reused only now, so no live object ever shares an index with this one's memory.
-    Table().free.push_back(_id.index);
-}
-
-Object* Object::Resolve(ObjectId id) {
-    const SlotTable& t = Table();
-    if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
-}
-
-size_t Object::LiveCount() {
-    return Table().live;
+    detail::objectTable.free.push_back(_id.index);
 }
 
 }  // namespace horde

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace horde {
 
@@ -16,6 +19,34 @@ struct ObjectId {
     explicit operator bool() const { return index != 0; }
 };
 
+class Object;
+
+namespace detail {
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+// Process-wide, like the heap; the engine runs on one thread. Index 0 is never handed out.
+struct ObjectTable {
+    std::vector<ObjectSlot> slots;
+    std::vector<uint32_t> free;
+    size_t live = 0;
+};
+extern constinit ObjectTable objectTable;
+
+// Engine objects and coroutine frames come from blocks kept per size class, so those of one type created
+// together sit together in memory (the frame's walks over components and routines stay in cache), and a
+// pooled object or routine that is used again allocates nothing. Sizes above the largest class (2 KiB) use
+// the heap.
+void* AllocateBlock(std::size_t size);
+void FreeBlock(void* block, std::size_t size) noexcept;
+// Objects use the blocks, except under the address sanitizer, which keeps them on its own heap so that a use
+// after free is caught even when a new object of the same size took the memory (it checks the sizes given
+// back here too).
+void* AllocateObject(std::size_t size);
+void FreeObject(void* object, std::size_t size) noexcept;
+}  // namespace detail
+
 // Base of game objects and components: registered in a process-wide slot table so that references can tell
 // whether their object still exists.
 class Object {
@@ -27,9 +58,24 @@ public:
     ObjectId Id() const { return _id; }
 
     // Resolves an id to its object, or nullptr once the object is destroyed.
-    static Object* Resolve(ObjectId id);
+    static Object* Resolve(ObjectId id) {
+        const auto& slots = detail::objectTable.slots;
+        if (id.index == 0 || id.index >= slots.size()) return nullptr;
+        const detail::ObjectSlot& s = slots[id.index];
+        return s.generation == id.generation ? s.object : nullptr;
+    }
     static bool IsAlive(ObjectId id) { return Resolve(id) != nullptr; }
-    static size_t LiveCount();
+    static size_t LiveCount() { return detail::objectTable.live; }
+
+    static void* operator new(std::size_t size) { return detail::AllocateObject(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { detail::FreeObject(block, size); }
+    // Over-aligned types keep the heap's aligned forms.
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* block, std::size_t /*size*/, std::align_val_t align) noexcept {
+        ::operator delete(block, align);
+    }
 
 protected:
     Object();

@@ -30,7 +30,11 @@ void* AllocateFrame(std::size_t size);
 void FreeFrame(void* frame, std::size_t size) noexcept;
 
 struct PromiseBase {
-    uint32_t slot = 0;  // scheduler slot of this coroutine; set when it is adopted
+    // Where the scheduler that adopted this coroutine keeps it; the generation is the slot's for as long as
+    // the coroutine lives, so a suspension need not look at the slot.
+    uint32_t slot = 0;
+    uint32_t generation = 0;
+    Scheduler* scheduler = nullptr;
     static void* operator new(std::size_t size) { return AllocateFrame(size); }
     static void operator delete(void* frame, std::size_t size) noexcept { FreeFrame(frame, size); }
 };
@@ -153,11 +157,8 @@ public:
         float seconds;
         bool await_ready() const noexcept { return false; }
         template <class P>
-        void await_suspend(std::coroutine_handle<P> h) const noexcept {
-            SleepFor(h.promise().slot, seconds);
-        }
+        void await_suspend(std::coroutine_handle<P> h) const noexcept;  // Scheduler.h
         void await_resume() const noexcept {}
-        static void SleepFor(uint32_t slot, float seconds);
     };
     Awaiter operator co_await() const noexcept { return {_seconds}; }
 
@@ -167,16 +168,12 @@ private:
 
 enum class WakePoint { NextFrame, FixedStep, EndOfFrame };
 
-template <WakePoint P>
+template <WakePoint Point>
 struct WaitFor {
     bool await_ready() const noexcept { return false; }
-    template <class Promise>
-    void await_suspend(std::coroutine_handle<Promise> h) const noexcept {
-        Park(h.promise().slot, P);
-    }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) const noexcept;  // Scheduler.h
     void await_resume() const noexcept {}
-    static void Park(uint32_t slot, WakePoint point) { ParkRoutine(slot, point); }
-    static void ParkRoutine(uint32_t slot, WakePoint point);
 };
 
 // Resumes next frame, after the updates.
@@ -186,10 +183,16 @@ using WaitForFixedUpdate = WaitFor<WakePoint::FixedStep>;
 // Resumes this frame after LateUpdate.
 using WaitForEndOfFrame = WaitFor<WakePoint::EndOfFrame>;
 
-void ParkRoutineImpl(uint32_t slot, WakePoint point);
-template <WakePoint P>
-void WaitFor<P>::ParkRoutine(uint32_t slot, WakePoint point) {
-    ParkRoutineImpl(slot, point);
-}
+namespace detail {
+// A member function without arguments of some component type, kept as bytes so that a delayed call needs no
+// callable object (and no allocation); the thunk knows the type.
+struct MethodBytes {
+    alignas(void*) unsigned char bytes[2 * sizeof(void*)] = {};
+};
+using InvokeThunk = void (*)(Component& self, const MethodBytes& method);
+}  // namespace detail
 
 }  // namespace horde
+
+// The awaiters' suspensions are defined with the scheduler they hand the coroutine to.
+#include "engine/core/Scheduler.h"

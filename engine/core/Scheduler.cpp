@@ -3,13 +3,6 @@
 #include <algorithm>
 #include <cassert>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#else
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -20,9 +13,12 @@ namespace {
 // Tolerance for "at least t seconds have passed": frame times are sums of doubles, so 6 frames of 1/60 s
 // must count as the 0.1 s they are.
 constexpr double kTimeEpsilon = 1e-7;
+// Durations beyond this many distinct ones share the last queue, which then keeps its order by insertion.
+constexpr size_t kMaxTimedQueues = 32;
 
-bool SleeperLater(const auto& a, const auto& b) {
-    return a.wake != b.wake ? a.wake > b.wake : a.order > b.order;
+template <class S>
+bool SleeperBefore(const S& a, const S& b) {
+    return a.wake != b.wake ? a.wake < b.wake : a.order < b.order;
 }
 
 Scheduler& CurrentScheduler() {
@@ -72,27 +68,31 @@ void Scheduler::Release(uint32_t index) {
 RoutineHandle Scheduler::Adopt(ObjectId owner, std::coroutine_handle<Routine::promise_type> handle) {
     uint32_t index = Allocate(handle, owner);
     handle.promise().slot = index;
+    handle.promise().generation = _slots[index].generation;
+    handle.promise().scheduler = this;
     return {index, _slots[index].generation};
 }
 
 void Scheduler::RunFirst(RoutineHandle handle) {
-    if (IsRunning(handle)) Resume(handle.slot);
+    if (IsRunning(handle)) Resume(handle.slot, true);
 }
 
 void Scheduler::StartTask(std::coroutine_handle<Task::promise_type> handle) {
     uint32_t index = Allocate(handle, ObjectId{});
     handle.promise().slot = index;
-    Resume(index);
+    handle.promise().generation = _slots[index].generation;
+    handle.promise().scheduler = this;
+    Resume(index, true);
 }
 
-void Scheduler::Resume(uint32_t index) {
+void Scheduler::Resume(uint32_t index, bool hold) {
     {
         Slot& s = _slots[index];
         if (!s.used || s.running) return;
         s.running = true;
     }
     std::coroutine_handle<> h = _slots[index].handle;
-    World* world = _world;
+    World* world = hold ? _world : nullptr;
     if (world) world->HoldMemory();
     h.resume();
     // The slot vector may have grown while the coroutine ran: index again.
@@ -122,23 +122,30 @@ bool Scheduler::IsRunning(RoutineHandle handle) const {
     return s.used && s.generation == handle.generation && !s.stopRequested && !s.finished;
 }
 
-void Scheduler::SleepFor(uint32_t index, float seconds) {
-    _newSleepers.push_back(
-        {Time::time() + static_cast<double>(seconds), ++_order, index, _slots[index].generation});
+uint32_t Scheduler::QueueFor(float seconds) {
+    uint32_t bits;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    // Sleepers come in runs of one duration (a pool's worth of the same routine): try the last one first.
+    if (_lastQueue < _timed.size() && _timed[_lastQueue].secondsBits == bits) return _lastQueue;
+    for (uint32_t i = 0; i < _timed.size(); ++i) {
+        if (_timed[i].secondsBits == bits) return _lastQueue = i;
+    }
+    if (_timed.size() < kMaxTimedQueues) {
+        _timed.push_back(TimedQueue{bits, 0, {}});
+    }
+    return _lastQueue = static_cast<uint32_t>(_timed.size() - 1);
 }
 
-void Scheduler::Park(uint32_t index, WakePoint point) {
-    Parked p{index, _slots[index].generation};
-    switch (point) {
-        case WakePoint::NextFrame:
-            _nextFrame.push_back(p);
-            break;
-        case WakePoint::FixedStep:
-            _fixed.push_back(p);
-            break;
-        case WakePoint::EndOfFrame:
-            _endOfFrame.push_back(p);
-            break;
+void Scheduler::InsertSleeper(TimedQueue& queue, const Sleeper& sleeper) {
+    std::vector<Sleeper>& list = queue.sleepers;
+    // Appended in waking order but for a few: one that slept inside a physics step counts from that step's
+    // time, which trails the frame's. Those walk back a little.
+    size_t at = list.size();
+    while (at > queue.head && SleeperBefore(sleeper, list[at - 1])) --at;
+    if (at == list.size()) {
+        list.push_back(sleeper);
+    } else {
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), sleeper);
     }
 }
 
@@ -153,39 +160,54 @@ void Scheduler::ResumeContinuation(detail::TaskState& state) {
     state.continuationSlot = 0;
     if (index < _slots.size() && _slots[index].used &&
         _slots[index].generation == state.continuationGeneration)
-        Resume(index);
+        Resume(index, true);
 }
 
 void Scheduler::BeginFrame() {
-    for (const Sleeper& s : _newSleepers) {
-        _sleepers.push_back(s);
-        std::push_heap(_sleepers.begin(), _sleepers.end(), SleeperLater<Sleeper, Sleeper>);
-    }
+    for (const NewSleeper& s : _newSleepers) InsertSleeper(_timed[s.queue], s.sleeper);
     _newSleepers.clear();
     // Whatever was parked during the last frame becomes due now; what parks from here on waits a frame.
     _nextFrameReady.swap(_nextFrame);
 }
 
 void Scheduler::RunTimed(double now) {
-    while (!_sleepers.empty() && _sleepers.front().wake <= now + kTimeEpsilon) {
-        std::pop_heap(_sleepers.begin(), _sleepers.end(), SleeperLater<Sleeper, Sleeper>);
-        Sleeper s = _sleepers.back();
-        _sleepers.pop_back();
-        if (_slots[s.slot].used && _slots[s.slot].generation == s.generation) Resume(s.slot);
+    const double due = now + kTimeEpsilon;
+    // Every queue is in waking order, so the next sleeper of all is one of the heads; they resume in the
+    // order of (wake, sleep call) across durations.
+    for (;;) {
+        TimedQueue* next = nullptr;
+        for (TimedQueue& q : _timed) {
+            if (q.head == q.sleepers.size() || !(q.sleepers[q.head].wake <= due)) continue;
+            if (!next || SleeperBefore(q.sleepers[q.head], next->sleepers[next->head])) next = &q;
+        }
+        if (!next) break;
+        // Sleepers only join queues at BeginFrame, so nothing a routine does below moves this queue.
+        const Sleeper s = next->sleepers[next->head++];
+        if (next->head == next->sleepers.size()) {
+            next->sleepers.clear();
+            next->head = 0;
+        }
+        ResumeIfCurrent(s.slot, s.generation);
+    }
+    // Long-lived queues drop what they consumed now and then; the storage stays.
+    for (TimedQueue& q : _timed) {
+        if (q.head > 256 && q.head * 2 > q.sleepers.size()) {
+            q.sleepers.erase(q.sleepers.begin(), q.sleepers.begin() + static_cast<std::ptrdiff_t>(q.head));
+            q.head = 0;
+        }
     }
 }
 
 void Scheduler::ResumeParked(std::vector<Parked>& list, std::vector<Parked>& scratch) {
     scratch.clear();
     scratch.swap(list);  // routines that park again while we run go to the (now empty) list
-    for (const Parked& p : scratch)
-        if (_slots[p.slot].used && _slots[p.slot].generation == p.generation) Resume(p.slot);
+    for (const Parked& p : scratch) ResumeIfCurrent(p.slot, p.generation);
     scratch.clear();
 }
 
 void Scheduler::RunNextFrame() {
-    for (const Parked& p : _nextFrameReady)
-        if (_slots[p.slot].used && _slots[p.slot].generation == p.generation) Resume(p.slot);
+    // Routines parking again go to _nextFrame, not this list.
+    for (const Parked& p : _nextFrameReady) ResumeIfCurrent(p.slot, p.generation);
     _nextFrameReady.clear();
 }
 
@@ -197,13 +219,32 @@ void Scheduler::RunEndOfFrame() {
     ResumeParked(_endOfFrame, _endOfFrameScratch);
 }
 
-void Scheduler::AddInvoke(ObjectId owner, std::function<void()> call, double at) {
-    Invocation inv{at, ++_order, owner, std::move(call)};
+void Scheduler::AddInvocation(Invocation inv) {
     auto pos =
         std::upper_bound(_invokes.begin(), _invokes.end(), inv, [](const Invocation& a, const Invocation& b) {
             return a.at != b.at ? a.at < b.at : a.order < b.order;
         });
     _invokes.insert(pos, std::move(inv));
+}
+
+void Scheduler::AddInvoke(ObjectId owner, std::function<void()> call, double at) {
+    Invocation inv;
+    inv.at = at;
+    inv.order = ++_order;
+    inv.owner = owner;
+    inv.call = std::move(call);
+    AddInvocation(std::move(inv));
+}
+
+void Scheduler::AddInvoke(ObjectId owner, detail::InvokeThunk thunk, const detail::MethodBytes& method,
+                          double at) {
+    Invocation inv;
+    inv.at = at;
+    inv.order = ++_order;
+    inv.owner = owner;
+    inv.thunk = thunk;
+    inv.method = method;
+    AddInvocation(std::move(inv));
 }
 
 void Scheduler::CancelInvokes(ObjectId owner) {
@@ -227,15 +268,23 @@ void Scheduler::RunInvokes(double now) {
     std::move(_invokes.begin(), _invokes.begin() + static_cast<std::ptrdiff_t>(due),
               std::back_inserter(_dueInvokes));
     _invokes.erase(_invokes.begin(), _invokes.begin() + static_cast<std::ptrdiff_t>(due));
-    for (size_t i = 0; i < _dueInvokes.size(); ++i)
-        if (Object::IsAlive(_dueInvokes[i].owner)) _dueInvokes[i].call();
+    for (size_t i = 0; i < _dueInvokes.size(); ++i) {
+        Invocation& inv = _dueInvokes[i];
+        Object* owner = Object::Resolve(inv.owner);
+        if (!owner) continue;
+        if (inv.thunk) {
+            inv.thunk(*static_cast<Component*>(owner), inv.method);
+        } else {
+            inv.call();
+        }
+    }
     _dueInvokes.clear();
 }
 
 void Scheduler::StopAll() {
     for (uint32_t i = 1; i < _slots.size(); ++i)
         if (_slots[i].used && !_slots[i].running) Release(i);
-    _sleepers.clear();
+    _timed.clear();
     _newSleepers.clear();
     _nextFrame.clear();
     _nextFrameReady.clear();
@@ -247,40 +296,11 @@ void Scheduler::StopAll() {
 // --- coroutine frames
 
 namespace detail {
-namespace {
-constexpr std::size_t kFrameClass = 64;    // bytes per size class
-constexpr std::size_t kFrameClasses = 32;  // frames up to 2 KiB are pooled
-// Process-wide like the heap it stands in for; the engine runs on one thread. Never destroyed, so the pooled
-// frames stay reachable to the leak checker at exit.
-std::vector<void*>& FreeFrames(std::size_t sizeClass) {
-    static auto* lists = new std::vector<void*>[kFrameClasses];
-    return lists[sizeClass];
-}
-std::size_t ClassOf(std::size_t size) {
-    return (size + kFrameClass - 1) / kFrameClass - 1;
-}
-}  // namespace
-
 void* AllocateFrame(std::size_t size) {
-    std::size_t sizeClass = ClassOf(size);
-    if (size == 0 || sizeClass >= kFrameClasses) return ::operator new(size);
-    std::vector<void*>& list = FreeFrames(sizeClass);
-    if (list.empty()) return ::operator new((sizeClass + 1) * kFrameClass);
-    void* frame = list.back();
-    list.pop_back();
-    ASAN_UNPOISON_MEMORY_REGION(frame, (sizeClass + 1) * kFrameClass);
-    return frame;
+    return AllocateBlock(size);
 }
-
 void FreeFrame(void* frame, std::size_t size) noexcept {
-    std::size_t sizeClass = ClassOf(size);
-    if (size == 0 || sizeClass >= kFrameClasses) {
-        ::operator delete(frame);
-        return;
-    }
-    // Poisoned while pooled, so the address sanitizer still reports a frame used after it ended.
-    ASAN_POISON_MEMORY_REGION(frame, (sizeClass + 1) * kFrameClass);
-    FreeFrames(sizeClass).push_back(frame);
+    FreeBlock(frame, size);
 }
 }  // namespace detail
 
@@ -293,7 +313,7 @@ bool RoutineHandle::IsRunning() const {
 }
 
 std::suspend_always Routine::promise_type::final_suspend() noexcept {
-    if (Engine* e = Engine::TryCurrent()) e->scheduler().MarkFinished(slot);
+    if (scheduler) scheduler->MarkFinished(slot);
     return {};
 }
 
@@ -322,21 +342,13 @@ void Task::promise_type::Finisher::await_suspend(std::coroutine_handle<promise_t
     std::shared_ptr<detail::TaskState> state = h.promise().state;
     uint32_t slot = h.promise().slot;
     state->done = true;
-    Scheduler& s = CurrentScheduler();
+    Scheduler& s = *h.promise().scheduler;
     s.MarkFinished(slot);
     s.ResumeContinuation(*state);
 }
 
 void Task::SetContinuation(uint32_t slot) const {
     CurrentScheduler().SetContinuation(*_state, slot);
-}
-
-void WaitForSeconds::Awaiter::SleepFor(uint32_t slot, float seconds) {
-    CurrentScheduler().SleepFor(slot, seconds);
-}
-
-void ParkRoutineImpl(uint32_t slot, WakePoint point) {
-    CurrentScheduler().Park(slot, point);
 }
 
 }  // namespace horde

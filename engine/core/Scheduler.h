@@ -1,18 +1,25 @@
 #pragma once
 
 #include <coroutine>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 
 namespace horde {
 
-// Runs timed routines, tasks and delayed invocations for one engine. Every suspended coroutine sits in a slot
-// with a generation, so queues and handles that outlive it read as stale instead of resuming freed frames.
+class Component;
 class World;
 
+// Runs timed routines, tasks and delayed invocations for one engine. Every suspended coroutine sits in a slot
+// with a generation, so queues and handles that outlive it read as stale instead of resuming freed frames.
+//
+// What it costs per frame is what is due: routines waiting a frame sit in a dense list, and those sleeping
+// for a time sit in one queue per distinct duration (the shared wait objects make durations few), which
+// stays ordered by waking time as sleepers are appended, so nothing asleep is looked at before it is due.
 class Scheduler {
 public:
     Scheduler();
@@ -33,19 +40,39 @@ public:
     bool IsRunning(RoutineHandle handle) const;
     size_t RunningCount() const { return _live; }
 
-    void SleepFor(uint32_t slot, float seconds);
-    void Park(uint32_t slot, WakePoint point);
+    // Called by the awaiters as a coroutine suspends.
+    void SleepFor(uint32_t slot, uint32_t generation, float seconds) {
+        _newSleepers.push_back(
+            {{Time::time() + static_cast<double>(seconds), ++_order, slot, generation}, QueueFor(seconds)});
+    }
+    void Park(uint32_t slot, uint32_t generation, WakePoint point) {
+        const Parked p{slot, generation};
+        switch (point) {
+            case WakePoint::NextFrame:
+                _nextFrame.push_back(p);
+                break;
+            case WakePoint::FixedStep:
+                _fixed.push_back(p);
+                break;
+            case WakePoint::EndOfFrame:
+                _endOfFrame.push_back(p);
+                break;
+        }
+    }
     void SetContinuation(detail::TaskState& state, uint32_t slot);
     // Called when a coroutine reaches its end.
     void MarkFinished(uint32_t slot);
     void ResumeContinuation(detail::TaskState& state);
 
+    // `call` on the component `owner` at game time `at`, unless the component is gone by then.
     void AddInvoke(ObjectId owner, std::function<void()> call, double at);
+    void AddInvoke(ObjectId owner, detail::InvokeThunk thunk, const detail::MethodBytes& method, double at);
     void CancelInvokes(ObjectId owner);
     bool HasInvokes(ObjectId owner) const;
 
     // Frame phases. BeginFrame makes what was queued during the last frame due, so nothing queued in a frame
-    // resumes in that same frame's timed or next-frame phase.
+    // resumes in that same frame's timed or next-frame phase. The phases run inside the engine's frame, which
+    // already keeps destroyed objects' memory for the whole of it.
     void BeginFrame();
     void RunTimed(double now);
     void RunNextFrame();
@@ -71,21 +98,40 @@ private:
         uint32_t slot;
         uint32_t generation;
     };
+    struct NewSleeper {
+        Sleeper sleeper;
+        uint32_t queue;
+    };
+    // Sleepers of one duration, ordered on (wake, order); [head, end) are still asleep.
+    struct TimedQueue {
+        uint32_t secondsBits;  // the duration's bit pattern, so that even NaN finds its queue
+        size_t head = 0;
+        std::vector<Sleeper> sleepers;
+    };
     struct Parked {
         uint32_t slot;
         uint32_t generation;
     };
     struct Invocation {
-        double at;
-        uint64_t order;
+        double at = 0;
+        uint64_t order = 0;
         ObjectId owner;
-        std::function<void()> call;
+        detail::InvokeThunk thunk = nullptr;  // a member function of the owner, from `method`
+        detail::MethodBytes method;
+        std::function<void()> call;  // or a callable
     };
 
     uint32_t Allocate(std::coroutine_handle<> handle, ObjectId owner);
-    void Resume(uint32_t slot);
+    // Runs one segment; with `hold`, keeps destroyed objects' memory around it (outside the frame's phases).
+    void Resume(uint32_t slot, bool hold);
+    void ResumeIfCurrent(uint32_t slot, uint32_t generation) {
+        if (_slots[slot].generation == generation && _slots[slot].used) Resume(slot, false);
+    }
     void Release(uint32_t slot);
     void ResumeParked(std::vector<Parked>& list, std::vector<Parked>& scratch);
+    uint32_t QueueFor(float seconds);
+    void InsertSleeper(TimedQueue& queue, const Sleeper& sleeper);
+    void AddInvocation(Invocation invocation);
 
     World* _world = nullptr;
     std::vector<Slot> _slots;
@@ -93,13 +139,29 @@ private:
     size_t _live = 0;
     uint64_t _order = 0;
 
-    std::vector<Sleeper> _sleepers;     // min-heap on (wake, order)
-    std::vector<Sleeper> _newSleepers;  // join the heap at the next BeginFrame
+    std::vector<TimedQueue> _timed;
+    uint32_t _lastQueue = 0;
+    std::vector<NewSleeper> _newSleepers;  // join their queues at the next BeginFrame
     std::vector<Parked> _nextFrame, _nextFrameReady;
     std::vector<Parked> _fixed, _fixedScratch;
     std::vector<Parked> _endOfFrame, _endOfFrameScratch;
     std::vector<Invocation> _invokes;  // kept sorted on (at, order)
     std::vector<Invocation> _dueInvokes;
 };
+
+// --- the awaiters' side, inline: a suspension costs a push onto a list
+
+template <class P>
+void WaitForSeconds::Awaiter::await_suspend(std::coroutine_handle<P> h) const noexcept {
+    detail::PromiseBase& p = h.promise();
+    p.scheduler->SleepFor(p.slot, p.generation, seconds);
+}
+
+template <WakePoint Point>
+template <class P>
+void WaitFor<Point>::await_suspend(std::coroutine_handle<P> h) const noexcept {
+    detail::PromiseBase& p = h.promise();
+    p.scheduler->Park(p.slot, p.generation, Point);
+}
 
 }  // namespace horde

@@ -186,7 +186,18 @@ private:
 
     std::vector<ObjectId> _movedTransforms;
 
-    // Update lists.
+    // Update lists. Each hook has a dense list of what to call, in order, with the one flag the frame loop
+    // needs beside it (started and enabled), kept by the lifecycle as it changes; holes are {nullptr, false}.
+    struct HookEntry {
+        Component* component;
+        bool runnable;
+    };
+    enum HookList : uint8_t { kUpdateList, kLateUpdateList, kFixedUpdateList, kHookLists };
+    void NoteRunnable(Component& c);
+    void RebuildHookLists();
+    template <void (Component::*Hook)()>
+    void RunHookList(HookList list);
+    std::vector<HookEntry> _hookLists[kHookLists];
     std::vector<Component*> _behaviours;  // sorted on (execution order, creation); holes are nullptr
     std::vector<Component*> _newBehaviours;
     std::vector<Component*> _mergeScratch;

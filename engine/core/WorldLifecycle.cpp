@@ -62,6 +62,7 @@ void World::Refresh(Component& c) {
     bool want = c._awake && !c._destroying && c._enabled && o._activeInHierarchy;
     if (want == c._enabledInHierarchy) return;
     c._enabledInHierarchy = want;
+    NoteRunnable(c);
     if (want) {
         if (!c._started && !c._pendingStart) {
             c._pendingStart = true;
@@ -287,6 +288,12 @@ void World::RemoveBehaviour(Component& c) {
         ++_holes;
     }
     c._behaviourSlot = -1;
+    for (int k = 0; k < kHookLists; ++k) {
+        const auto slot = static_cast<size_t>(c._hookSlots[k]);
+        if (c._hookSlots[k] >= 0 && slot < _hookLists[k].size() && _hookLists[k][slot].component == &c)
+            _hookLists[k][slot] = {nullptr, false};
+        c._hookSlots[k] = -1;
+    }
     std::erase(_newBehaviours, &c);
 }
 
@@ -312,6 +319,7 @@ void World::DestroyAll() {
     _active = nullptr;
     _survivors = nullptr;
     _behaviours.clear();
+    for (auto& list : _hookLists) list.clear();
     _newBehaviours.clear();
     _pendingStart.clear();
     _holes = 0;

@@ -30,13 +30,44 @@ void World::MergeNewBehaviours() {
     for (size_t k = 0; k < _behaviours.size(); ++k) _behaviours[k]->_behaviourSlot = static_cast<int32_t>(k);
     _newBehaviours.clear();
     _holes = 0;
+    RebuildHookLists();
+}
+
+void World::RebuildHookLists() {
+    static constexpr uint8_t kHookOf[kHookLists] = {kHookUpdate, kHookLateUpdate, kHookFixedUpdate};
+    for (auto& list : _hookLists) list.clear();
+    for (Component* c : _behaviours) {
+        const bool runnable = c->_started && c->_enabledInHierarchy;
+        for (int k = 0; k < kHookLists; ++k) {
+            if (!(c->_hooks & kHookOf[k])) continue;
+            c->_hookSlots[k] = static_cast<int32_t>(_hookLists[k].size());
+            _hookLists[k].push_back({c, runnable});
+        }
+    }
+}
+
+void World::NoteRunnable(Component& c) {
+    const bool runnable = c._started && c._enabledInHierarchy;
+    for (int k = 0; k < kHookLists; ++k) {
+        const auto slot = static_cast<size_t>(c._hookSlots[k]);
+        if (c._hookSlots[k] >= 0 && slot < _hookLists[k].size() && _hookLists[k][slot].component == &c)
+            _hookLists[k][slot].runnable = runnable;
+    }
+}
+
+template <void (Component::*Hook)()>
+void World::RunHookList(HookList which) {
+    // The list itself changes only between the phases (MergeNewBehaviours); during them callbacks only flip
+    // flags, so an index walk sees every change a callback makes to a later entry.
+    const std::vector<HookEntry>& list = _hookLists[which];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const HookEntry& e = list[i];
+        if (e.runnable) (e.component->*Hook)();
+    }
 }
 
 void World::RunFixedUpdate() {
-    for (size_t i = 0; i < _behaviours.size(); ++i) {
-        Component* c = _behaviours[i];
-        if (c && (c->_hooks & kHookFixedUpdate) && c->_started && c->_enabledInHierarchy) c->FixedUpdate();
-    }
+    RunHookList<&Component::FixedUpdate>(kFixedUpdateList);
 }
 
 void World::RunStart() {
@@ -55,23 +86,18 @@ void World::RunStart() {
             c->_pendingStart = false;
             if (c->_started || !c->_enabledInHierarchy) continue;
             c->_started = true;
+            NoteRunnable(*c);
             c->Start();
         }
     }
 }
 
 void World::RunUpdate() {
-    for (size_t i = 0; i < _behaviours.size(); ++i) {
-        Component* c = _behaviours[i];
-        if (c && (c->_hooks & kHookUpdate) && c->_started && c->_enabledInHierarchy) c->Update();
-    }
+    RunHookList<&Component::Update>(kUpdateList);
 }
 
 void World::RunLateUpdate() {
-    for (size_t i = 0; i < _behaviours.size(); ++i) {
-        Component* c = _behaviours[i];
-        if (c && (c->_hooks & kHookLateUpdate) && c->_started && c->_enabledInHierarchy) c->LateUpdate();
-    }
+    RunHookList<&Component::LateUpdate>(kLateUpdateList);
 }
 
 // --- deferred destroys

@@ -25,6 +25,8 @@ namespace horde::physics_detail {
 inline constexpr float kMaxRayDistance = 100000.0f;  // what an infinite ray becomes, world units
 inline constexpr float kMinExtent = 1e-4f;           // smallest shape size handed to Bullet, world units
 inline constexpr float kSweepBackOff = 1e-3f;  // gap left between a swept dynamic body and what stopped it, m
+// Slack (world units) on the bounding-ball test that picks what a sweep is cast against: rounding only.
+inline constexpr float kSweepReachSlack = 0.01f;
 // Bullet's pools for pair algorithms and contact manifolds; beyond them it falls back to the heap, so they
 // are sized for a few thousand touching pairs.
 inline constexpr int kBulletPoolSize = 8192;

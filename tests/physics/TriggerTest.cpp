@@ -307,6 +307,13 @@ TEST_F(TriggerTest, ShapesTouchExactlyAtTheirStatedSizes) {
         {"box turned 45 degrees, corner first", box(Vec3(1), 45), sphere(0.5f),
          [=](float g) { return Vec3(halfDiagonal + 0.5f + g, 0, 0); }},
         {"box and box", box(Vec3(1)), box(Vec3(1)), [](float g) { return Vec3(1 + g, 0.3f, 0); }},
+        {"box tilted about X and a sphere over its face",
+         [this](GameObject* o) {
+             o->transform().SetEulerAngles(Vec3(30, 0, 0));
+             Box(o, Vec3(1), true);
+         },
+         sphere(0.5f),
+         [](float g) { return Vec3(0.2f, 0, 0) + math::Euler(Vec3(30, 0, 0)) * Vec3(0, 1 + g, 0); }},
         {"sphere first, then a capsule's side", sphere(0.5f), capsule(0.5f, 3, 1),
          [](float g) { return Vec3(1 + g, -0.9f, 0); }},
         {"upright capsule turned onto its side and sphere",
