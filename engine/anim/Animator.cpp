@@ -330,6 +330,9 @@ void Animator::Record(CallKind kind, int hash, float value, int layer) {
     if (_historyCapacity == 0) return;
     Call* call;
     if (_historySize < _historyCapacity) {
+        // The whole ring at once: growing it call by call reallocated it for each animator's first few
+        // hundred calls, long into a level.
+        if (_history.capacity() < _historyCapacity) _history.reserve(_historyCapacity);
         if (_historySize == _history.size()) _history.emplace_back();
         call = &_history[(_historyStart + _historySize) % _history.size()];
         ++_historySize;

@@ -45,7 +45,11 @@ void DescribeRigidbody(Fields<Rigidbody>& f) {
          "mass", [](Rigidbody& b, float kilograms) { b.SetMass(kilograms); }, FieldOptions::Above(0))
         .Property("isKinematic", [](Rigidbody& b, bool value) { b.SetIsKinematic(value); })
         .Property("useGravity", [](Rigidbody& b, bool value) { b.SetUseGravity(value); })
-        .Property("velocity", [](Rigidbody& b, const Vec3& v) { b.SetVelocity(v); });
+        // A start velocity near the float limit carries the body (and whatever follows it) to infinity within
+        // a step; each coordinate stays within 1,000 units/s, far past anything a level moves at.
+        .Property(
+            "velocity", [](Rigidbody& b, const Vec3& v) { b.SetVelocity(v); },
+            FieldOptions::Between(-1000, 1000));
 }
 
 }  // namespace

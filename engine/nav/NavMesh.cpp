@@ -390,6 +390,9 @@ void NavMesh::StepAgent(Slot& slot, float dt) {
     Transform& transform = a.transform();
     Vec3 seen = transform.position();
     seen.y -= a._baseOffset;
+    // The transform shows exactly what the agent last wrote (a new base offset, say, has not been written
+    // yet).
+    const bool untouched = seen == a._position && a._lastWritten == a._position;
     if (glm::length(seen - a._lastWritten) > kMovedOutsideTolerance) AdoptOutsideMove(slot, seen);
     if (!a._onMesh || !(dt > 0)) return;
 
@@ -474,6 +477,9 @@ void NavMesh::StepAgent(Slot& slot, float dt) {
             transform.SetRotation(glm::angleAxis((current + turn) * math::kDeg2Rad, Vec3(0, 1, 0)));
         }
     }
+    // An agent that stands where it last put its transform leaves it alone: writing it again would only mark
+    // the object's whole tree as moved (and its colliders for a sync).
+    if (untouched && a._position == start) return;
     WriteTransform(a);
 }
 

@@ -89,6 +89,89 @@ bool TouchBalls(const Proxy& p0, const Proxy& p1, Contact& contact) {
     contact.point = 0.5f * ((p0.position - n * r0) + (p1.position + n * r1));
     return true;
 }
+
+// A ball and a capsule meet when the ball's centre is no farther from the capsule's inner segment than the
+// sum of the radii: the same exact test on our own poses, for the sensors of a crowd against its bodies (the
+// commonest pair of a busy level), which Bullet's general convex test made several times dearer. The contact
+// is seen from p0 as above, whichever of the two is the ball.
+bool TouchBallCapsule(const Proxy& p0, const Proxy& p1, Contact& contact) {
+    const bool ballFirst = p0.dims.kind == Collider::Shape::Kind::Sphere;
+    const Proxy& ball = ballFirst ? p0 : p1;
+    const Proxy& capsule = ballFirst ? p1 : p0;
+    const float rb = std::max(ball.dims.extents.x, kMinExtent);
+    const float rc = std::max(capsule.dims.extents.x, kMinExtent);
+    Vec3 axis(0);
+    axis[capsule.dims.axis] = 1;
+    const Vec3 half = capsule.rotation * axis * std::max(capsule.dims.extents.y, 0.0f);
+    // The point of the segment from capsule.position - half to capsule.position + half nearest the ball.
+    const float halfLength2 = glm::dot(half, half);
+    float t = 0;
+    if (halfLength2 > 0)
+        t = std::clamp(glm::dot(ball.position - capsule.position, half) / halfLength2, -1.0f, 1.0f);
+    const Vec3 nearest = capsule.position + half * t;
+    const Vec3 d = ball.position - nearest;  // from the capsule toward the ball
+    const float distance = glm::length(d);
+    if (distance - (rb + rc) > 0) return false;
+    const Vec3 n = distance > 1e-6f ? d / distance : Vec3(1, 0, 0);
+    contact.normal = ballFirst ? n : -n;
+    contact.depth = (rb + rc) - distance;
+    contact.point = 0.5f * ((ball.position - n * rb) + (nearest + n * rc));
+    return true;
+}
+
+// A ball and a box meet when the ball's centre is no farther than its radius from the box (its nearest point
+// in the box's frame): bullets and the horde's anchors against the ground. A centre inside the box is pushed
+// out through the nearest face. The contact is seen from p0 as above.
+bool TouchBallBox(const Proxy& p0, const Proxy& p1, Contact& contact) {
+    const bool ballFirst = p0.dims.kind == Collider::Shape::Kind::Sphere;
+    const Proxy& ball = ballFirst ? p0 : p1;
+    const Proxy& box = ballFirst ? p1 : p0;
+    const float r = std::max(ball.dims.extents.x, kMinExtent);
+    const Vec3 h = glm::max(box.dims.extents, Vec3(kMinExtent));
+    const Vec3 local = glm::conjugate(box.rotation) * (ball.position - box.position);
+    const Vec3 nearest = glm::clamp(local, -h, h);
+    const Vec3 outward = local - nearest;
+    const float distance = glm::length(outward);
+    Vec3 normalLocal(0);
+    Vec3 surfaceLocal = nearest;
+    float depth = 0;
+    if (distance > 1e-6f) {
+        if (distance > r) return false;
+        normalLocal = outward / distance;
+        depth = r - distance;
+    } else {
+        int axis = 0;
+        float least = h.x - std::abs(local.x);
+        for (int i = 1; i < 3; ++i) {
+            const float gap = h[i] - std::abs(local[i]);
+            if (gap < least) {
+                least = gap;
+                axis = i;
+            }
+        }
+        normalLocal[axis] = local[axis] < 0 ? -1.0f : 1.0f;
+        surfaceLocal[axis] = normalLocal[axis] * h[axis];
+        depth = r + least;
+    }
+    const Vec3 n = box.rotation * normalLocal;  // from the box toward the ball
+    const Vec3 surface = box.position + box.rotation * surfaceLocal;
+    contact.normal = ballFirst ? n : -n;
+    contact.depth = depth;
+    contact.point = 0.5f * ((ball.position - n * r) + surface);
+    return true;
+}
+
+bool IsBallAndBox(const Proxy& p0, const Proxy& p1) {
+    using Kind = Collider::Shape::Kind;
+    return (p0.dims.kind == Kind::Sphere && p1.dims.kind == Kind::Box) ||
+           (p0.dims.kind == Kind::Box && p1.dims.kind == Kind::Sphere);
+}
+
+bool IsBallAndCapsule(const Proxy& p0, const Proxy& p1) {
+    using Kind = Collider::Shape::Kind;
+    return (p0.dims.kind == Kind::Sphere && p1.dims.kind == Kind::Capsule) ||
+           (p0.dims.kind == Kind::Capsule && p1.dims.kind == Kind::Sphere);
+}
 }  // namespace
 
 void PhysicsWorld::Impl::FindContacts() {
@@ -107,7 +190,11 @@ void PhysicsWorld::Impl::FindContacts() {
         Contact contact;
         const bool balls =
             p0.dims.kind == Collider::Shape::Kind::Sphere && p1.dims.kind == Collider::Shape::Kind::Sphere;
-        if (!(balls ? TouchBalls(p0, p1, contact) : Touch(pair, contact))) continue;
+        const bool touching = balls                      ? TouchBalls(p0, p1, contact)
+                              : IsBallAndCapsule(p0, p1) ? TouchBallCapsule(p0, p1, contact)
+                              : IsBallAndBox(p0, p1)     ? TouchBallBox(p0, p1, contact)
+                                                         : Touch(pair, contact);
+        if (!touching) continue;
         const Rigidbody* b0 = p0.owner->_attached;
         const Rigidbody* b1 = p1.owner->_attached;
         contact.velocityA = b0 ? b0->_velocity : Vec3(0);

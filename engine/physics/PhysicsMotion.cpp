@@ -11,11 +11,21 @@ namespace {
 
 // Collects every hit of a swept shape (the fraction is never lowered, so Bullet reports them all).
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const uint32_t* layerMasks, const Proxy& self, std::vector<SweepHit>& hits)
-        : layerMasks(layerMasks), self(self), hits(hits) {}
+    SweepCallback(const uint32_t* layerMasks, const Proxy& self, const Vec3& from, const Vec3& to,
+                  std::vector<SweepHit>& hits)
+        : layerMasks(layerMasks), self(self), from(from), to(to), hits(hits) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Proxy& other = ProxyOf(proxy);
-        return Relation(self, other, layerMasks) != PairKind::None;
+        if (Relation(self, other, layerMasks) == PairKind::None) return false;
+        // The broadphase's boxes are wide (kBroadphaseMargin): a bullet's sweep through a crowd overlaps many
+        // of them. Only shapes whose bounding balls come within reach of the swept ball are cast against.
+        const Vec3 path = to - from;
+        const float length2 = glm::dot(path, path);
+        const float t =
+            length2 > 0 ? std::clamp(glm::dot(other.position - from, path) / length2, 0.0f, 1.0f) : 0;
+        const Vec3 gap = other.position - (from + path * t);
+        const float reach = self.boundRadius + other.boundRadius + kSweepReachSlack;
+        return glm::dot(gap, gap) <= reach * reach;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace
@@ -27,6 +37,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     }
     const uint32_t* layerMasks;
     const Proxy& self;
+    Vec3 from;  // the swept collider's centre before and after the motion, world units
+    Vec3 to;
     std::vector<SweepHit>& hits;
 };
 
@@ -79,7 +91,8 @@ float PhysicsWorld::Impl::Sweep(Rigidbody& body, const Vec3& p0, const Quat& q0,
         const btTransform& from = self.object.getWorldTransform();
         btTransform to = motion * from;
         _sweepHits.clear();
-        SweepCallback callback(_layerMasks, self, _sweepHits);
+        SweepCallback callback(_layerMasks, self, FromBt(from.getOrigin()), FromBt(to.getOrigin()),
+                               _sweepHits);
         _world.convexSweepTest(self.shape, from, to, callback);
         for (SweepHit& hit : _sweepHits) {
             float nl = glm::length(hit.normal);

@@ -86,6 +86,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
       _world(&_dispatcher, &_broadphase, &_configuration) {
     std::fill(std::begin(_layerMasks), std::end(_layerMasks), ~0u);
     _world.setForceUpdateAllAabbs(false);
+    // Process-wide (Bullet keeps it in a global); every world here wants the same.
+    gDbvtMargin = kBroadphaseMargin;
     _treeStack.reserve(64);
 }
 
@@ -267,9 +269,22 @@ void PhysicsWorld::Impl::Park(Collider& c, bool sendExits) {
     }
     p.nextOnTransform = -1;
     ApplyFilter(p);
-    if (btBroadphaseProxy* handle = p.object.getBroadphaseHandle())
+    if (btBroadphaseProxy* handle = p.object.getBroadphaseHandle()) {
         _broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(handle, &_dispatcher);
+        MoveOutOfTheWay(p, *handle);
+    }
     EndPairsOf(c, sendExits);
+}
+
+void PhysicsWorld::Impl::MoveOutOfTheWay(Proxy& p, btBroadphaseProxy& handle) {
+    // Far below the level, each in a place of its own: the broadphase walks the boxes overlapping any box
+    // that moves, filtered or not, and a pool's parked objects otherwise pile up where they were made or last
+    // used, among the crowd. Taking part again puts the collider back where it stands (it is synced anew).
+    const float x = static_cast<float>(p.object.getUserIndex()) * kParkingSpacing;
+    const btVector3 centre(x, kParkingDepth, 0);
+    const btVector3 half(kParkingHalfSize, kParkingHalfSize, kParkingHalfSize);
+    _broadphase.setAabb(&handle, centre - half, centre + half, &_dispatcher);
+    p.synced = false;
 }
 
 void PhysicsWorld::Impl::Remove(Collider& c) {

@@ -25,9 +25,22 @@ namespace horde::physics_detail {
 inline constexpr float kMaxRayDistance = 100000.0f;  // what an infinite ray becomes, world units
 inline constexpr float kMinExtent = 1e-4f;           // smallest shape size handed to Bullet, world units
 inline constexpr float kSweepBackOff = 1e-3f;  // gap left between a swept dynamic body and what stopped it, m
+// Slack (world units) on the bounding-ball test that picks what a sweep is cast against: rounding only.
+inline constexpr float kSweepReachSlack = 0.01f;
 // Bullet's pools for pair algorithms and contact manifolds; beyond them it falls back to the heap, so they
 // are sized for a few thousand touching pairs.
 inline constexpr int kBulletPoolSize = 8192;
+// How far (world units) a moving collider's box in the broadphase reaches beyond its shape. Bullet looks for
+// new pairs of a collider only when its shape leaves that box, walking both trees: with Bullet's 5 cm, a
+// crowd walking at 5 units/s did that at every step for every collider, which was half of a busy step. Two
+// metres make it every twenty steps or so; the pairs the wider boxes add are rejected on their bounding
+// balls before any exact test, and the exact tests decide every contact as before.
+inline constexpr float kBroadphaseMargin = 2.0f;
+// Where parked colliders' broadphase boxes wait (world units): a row far below anything a level holds, one
+// box per proxy slot, farther apart than two margins.
+inline constexpr float kParkingDepth = -100000.0f;
+inline constexpr float kParkingSpacing = 4.0f;
+inline constexpr float kParkingHalfSize = 0.01f;
 
 inline btVector3 ToBt(const Vec3& v) {
     return {v.x, v.y, v.z};
@@ -177,6 +190,8 @@ struct PhysicsWorld::Impl {
     // PhysicsWorld.cpp
     void Register(Collider& c);
     void Park(Collider& c, bool sendExits);
+    // Puts a parked collider's broadphase box where nothing that moves will meet it.
+    void MoveOutOfTheWay(Proxy& p, btBroadphaseProxy& handle);
     void Remove(Collider& c);
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);

@@ -107,16 +107,50 @@ void EventSystem::Unregister(Button& button) {
     std::erase(_buttons, &button);
 }
 
+namespace {
+
+// The root canvas of a graphic that is drawn (the first canvas of every object above it enabled) and takes
+// raycasts (no enabled first canvas group above it lets them through), else null: Canvas::RootOf,
+// Canvas::IsDrawnUnderCanvases and CanvasGroup::AllowsRaycasts in one walk up the tree. A raycast visits
+// every graphic of the scene (a crowd's HP bars among them) while a finger is down.
+Canvas* RaycastRootOf(const GameObject& object) {
+    Canvas* root = nullptr;
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        bool canvasSeen = false;
+        bool groupSeen = false;
+        for (const auto& component : o->components()) {
+            Component* c = component.get();
+            if (!canvasSeen) {
+                if (auto* canvas = dynamic_cast<Canvas*>(c)) {
+                    canvasSeen = true;
+                    if (!canvas->enabled()) return nullptr;
+                    root = canvas;
+                    continue;
+                }
+            }
+            if (!groupSeen) {
+                if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+                    groupSeen = true;
+                    if (group->enabled() && !group->blocksRaycasts()) return nullptr;
+                }
+            }
+        }
+    }
+    return root;
+}
+
+}  // namespace
+
 void EventSystem::RaycastAll(Vec2 screen, std::vector<RaycastResult>& results) const {
     results.clear();
     for (Graphic* graphic : _graphics) {
         if (!graphic->raycastTarget() || !graphic->isActiveAndEnabled()) continue;
         GameObject& object = graphic->gameObject();
-        Canvas* root = Canvas::RootOf(object);
-        if (!root || !Canvas::IsDrawnUnderCanvases(object) || !CanvasGroup::AllowsRaycasts(object)) continue;
+        Canvas* root = RaycastRootOf(object);
+        if (!root) continue;
         const RectTransform* rect = graphic->rectTransform();
         float distance = 0;
-        if (!rect || !rect->ContainsScreenPoint(screen, &distance)) continue;
+        if (!rect || !rect->ContainsScreenPoint(screen, *root, &distance)) continue;
         RaycastResult hit;
         hit.graphic = graphic;
         hit.gameObject = &object;

@@ -82,7 +82,11 @@ Rect RectTransform::ScreenRect() const {
 }
 
 std::optional<Vec2> RectTransform::ScreenPointToLocalPoint(Vec2 screen, float* distance) const {
-    const Canvas* root = Canvas::RootOf(gameObject());
+    return ScreenPointToLocalPoint(screen, Canvas::RootOf(gameObject()), distance);
+}
+
+std::optional<Vec2> RectTransform::ScreenPointToLocalPoint(Vec2 screen, const Canvas* root,
+                                                           float* distance) const {
     const bool world = root && root->renderMode() == RenderMode::WorldSpace;
     Ray ray;
     if (world) {
@@ -118,6 +122,11 @@ std::optional<Vec2> RectTransform::ScreenPointToLocalPoint(Vec2 screen, float* d
 
 bool RectTransform::ContainsScreenPoint(Vec2 screen, float* distance) const {
     const std::optional<Vec2> local = ScreenPointToLocalPoint(screen, distance);
+    return local && rect().Contains(*local);
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screen, const Canvas& root, float* distance) const {
+    const std::optional<Vec2> local = ScreenPointToLocalPoint(screen, &root, distance);
     return local && rect().Contains(*local);
 }
 

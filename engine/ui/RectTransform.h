@@ -9,6 +9,8 @@
 
 namespace horde {
 
+class Canvas;
+
 class GameObject;
 
 // The rectangle of an interface element, next to its Transform. The Transform stays the one truth for
@@ -65,6 +67,9 @@ public:
     // canvas.
     std::optional<Vec2> ScreenPointToLocalPoint(Vec2 screen, float* distance = nullptr) const;
     bool ContainsScreenPoint(Vec2 screen, float* distance = nullptr) const;
+    // The same with the root canvas already known (Canvas::RootOf of this object, or null).
+    std::optional<Vec2> ScreenPointToLocalPoint(Vec2 screen, const Canvas* root, float* distance) const;
+    bool ContainsScreenPoint(Vec2 screen, const Canvas& root, float* distance) const;
 
 private:
     // The pivot's local position for an anchoredPosition of zero.

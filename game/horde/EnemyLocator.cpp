@@ -19,8 +19,8 @@ Enemy* EnemyOf(Collider& collider) {
 }  // namespace
 
 EnemyLocator::~EnemyLocator() {
-    for (const Ref<Enemy>& enemy : _detectedEnemies)
-        if (Enemy* e = enemy.Get()) e->OnLooseAllHp.Unsubscribe(this, &EnemyLocator::RemoveFromList);
+    for (size_t i = 0; i < _detectedEnemies.size(); ++i)
+        if (Enemy* e = _detectedEnemies[i].Get()) e->OnLooseAllHp.Unsubscribe(_subscriptions[i]);
 }
 
 void EnemyLocator::OnTriggerEnter(Collider& other) {
@@ -34,15 +34,19 @@ void EnemyLocator::OnTriggerExit(Collider& other) {
 void EnemyLocator::EnemyEntered(Enemy& enemy) {
     if (enemy.HitPoints() < 1) return;
     if (std::find(_detectedEnemies.begin(), _detectedEnemies.end(), &enemy) != _detectedEnemies.end()) return;
-    enemy.OnLooseAllHp.Subscribe(this, &EnemyLocator::RemoveFromList);
+    _subscriptions.push_back(
+        enemy.OnLooseAllHp.Subscribe([this](Enemy* which) { RemoveFromList(which); }, this));
     _detectedEnemies.emplace_back(&enemy);
 }
 
 void EnemyLocator::RemoveFromList(Enemy* enemy) {
     if (!enemy) return;
-    enemy->OnLooseAllHp.Unsubscribe(this, &EnemyLocator::RemoveFromList);
     auto it = std::find(_detectedEnemies.begin(), _detectedEnemies.end(), enemy);
-    if (it != _detectedEnemies.end()) _detectedEnemies.erase(it);
+    if (it == _detectedEnemies.end()) return;
+    const auto index = it - _detectedEnemies.begin();
+    enemy->OnLooseAllHp.Unsubscribe(_subscriptions[static_cast<size_t>(index)]);
+    _detectedEnemies.erase(it);
+    _subscriptions.erase(_subscriptions.begin() + index);
 }
 
 bool EnemyLocator::TryGetNearestEnemy(Enemy*& outputEnemy) const {

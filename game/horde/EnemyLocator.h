@@ -38,6 +38,9 @@ public:
 
 private:
     std::vector<Ref<Enemy>> _detectedEnemies;
+    // The handler given to each listed enemy's OnLooseAllHp, by index of _detectedEnemies: a small callable
+    // subscribed by id, which (unlike a member function handler) a std::function holds without allocating.
+    std::vector<uint64_t> _subscriptions;
 };
 
 }  // namespace horde

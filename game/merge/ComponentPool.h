@@ -56,7 +56,11 @@ public:
     // Objects waiting on the stack.
     size_t FreeCount() const { return _components.size(); }
     bool Contains(const T& component) const {
-        return std::find(_components.begin(), _components.end(), &component) != _components.end();
+        // By id: every return looks through the whole stack, and reading each entry through its reference
+        // would look every one of them up.
+        const ObjectId id = component.Id();
+        return std::any_of(_components.begin(), _components.end(),
+                           [id](const Ref<T>& stacked) { return stacked.Id() == id; });
     }
     // The stacked object at `index` from the bottom (0 is the next-but-last to be taken, the top is
     // FreeCount() - 1); null if it was destroyed meanwhile.

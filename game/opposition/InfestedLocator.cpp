@@ -25,10 +25,10 @@ void InfestedLocator::Describe(Fields<InfestedLocator>& f) {
 }
 
 InfestedLocator::~InfestedLocator() {
-    for (const Ref<Infested>& ref : _detectedInfesteds) {
-        if (Infested* infested = ref.Get()) {
-            infested->OnDeath.Unsubscribe(this, &InfestedLocator::RemoveFromList);
-            infested->OnHide.Unsubscribe(this, &InfestedLocator::RemoveFromList);
+    for (size_t i = 0; i < _detectedInfesteds.size(); ++i) {
+        if (Infested* infested = _detectedInfesteds[i].Get()) {
+            infested->OnDeath.Unsubscribe(_subscriptions[i].death);
+            infested->OnHide.Unsubscribe(_subscriptions[i].hide);
         }
     }
 }
@@ -66,9 +66,12 @@ void InfestedLocator::OnTriggerStay(Collider& other) {
 }
 
 void InfestedLocator::Detect(Infested& infested) {
-    infested.OnDeath.Subscribe(this, &InfestedLocator::RemoveFromList);
-    infested.OnHide.Subscribe(this, &InfestedLocator::RemoveFromList);
+    auto drop = [this](Infested* which) { RemoveFromList(which); };
+    Subscription subscription;
+    subscription.death = infested.OnDeath.Subscribe(drop, this);
+    subscription.hide = infested.OnHide.Subscribe(drop, this);
     _detectedInfesteds.push_back(&infested);
+    _subscriptions.push_back(subscription);
 }
 
 void InfestedLocator::OnTriggerExit(Collider& other) {
@@ -77,9 +80,15 @@ void InfestedLocator::OnTriggerExit(Collider& other) {
 
 void InfestedLocator::RemoveFromList(Infested* infested) {
     if (!infested) return;
-    infested->OnDeath.Unsubscribe(this, &InfestedLocator::RemoveFromList);
-    infested->OnHide.Unsubscribe(this, &InfestedLocator::RemoveFromList);
-    std::erase_if(_detectedInfesteds, [id = infested->Id()](const Ref<Infested>& r) { return r.Id() == id; });
+    const ObjectId id = infested->Id();
+    for (size_t i = 0; i < _detectedInfesteds.size(); ++i) {
+        if (_detectedInfesteds[i].Id() != id) continue;
+        infested->OnDeath.Unsubscribe(_subscriptions[i].death);
+        infested->OnHide.Unsubscribe(_subscriptions[i].hide);
+        _detectedInfesteds.erase(_detectedInfesteds.begin() + static_cast<std::ptrdiff_t>(i));
+        _subscriptions.erase(_subscriptions.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
 }
 
 Routine InfestedLocator::CheckCloseInfestedRoutine() {

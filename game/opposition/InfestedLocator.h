@@ -57,6 +57,14 @@ private:
     bool _isRunNearZombies = false;
     // Not owned; each entry's OnDeath and OnHide drop it again.
     std::vector<Ref<Infested>> _detectedInfesteds;
+    // The handlers given to each listed infested's OnDeath and OnHide, by index of _detectedInfesteds.
+    // Subscribed as small callables by id: a (this, member function) handler does not fit a std::function's
+    // own storage, and a crowd is noticed and forgotten many times a second.
+    struct Subscription {
+        uint64_t death = 0;
+        uint64_t hide = 0;
+    };
+    std::vector<Subscription> _subscriptions;
     RoutineHandle _checkCloseInfestedRoutine;
     bool _hasInfestedInCloseRange = false;
 };

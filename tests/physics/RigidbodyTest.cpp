@@ -1,8 +1,9 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/physics/Physics.h"
 #include "tests/physics/PhysicsFixture.h"
@@ -198,6 +199,35 @@ TEST_F(RigidbodyTest, FastShotMeetsAThinWallItWouldOtherwiseSkip) {
         }
         Steps(1);
         EXPECT_EQ(Take(), c.secondStep);
+    }
+}
+
+// A sweep is cast only against what its path comes within reach of, by bounding balls: a shot through a
+// crowd must still meet every ball its path touches and none it misses by a centimetre.
+TEST_F(RigidbodyTest, FastShotThroughACrowdMeetsExactlyTheBallsItsPathTouches) {
+    // Shot radius 0.05, balls 0.3: a ball is met when its centre is within 0.35 of the path.
+    const struct {
+        const char* name;
+        Vec3 at;
+        bool met;
+    } balls[] = {
+        {"near", Vec3(0.34f, 0, 3), true},
+        {"past", Vec3(-0.36f, 0, 5), false},
+        {"above", Vec3(0, 0.34f, 7), true},
+        {"beside", Vec3(0.25f, 0.26f, 8), false},  // 0.36 away, diagonally
+    };
+    for (const auto& ball : balls) Sphere(At(ball.name, ball.at), 0.3f);
+    GameObject* shot = At("shot", Vec3(0));
+    Sphere(shot, 0.05f);
+    Body(shot, false, true)->SetVelocity(Vec3(0, 0, 500));
+    Probe(shot);
+    Steps(1);
+    const Lines lines = Take();
+    for (const auto& ball : balls) {
+        SCOPED_TRACE(ball.name);
+        const bool met =
+            std::find(lines.begin(), lines.end(), std::string("shot hit ") + ball.name) != lines.end();
+        EXPECT_EQ(met, ball.met);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "engine/physics/Physics.h"
@@ -306,6 +307,27 @@ TEST_F(TriggerTest, ShapesTouchExactlyAtTheirStatedSizes) {
         {"box turned 45 degrees, corner first", box(Vec3(1), 45), sphere(0.5f),
          [=](float g) { return Vec3(halfDiagonal + 0.5f + g, 0, 0); }},
         {"box and box", box(Vec3(1)), box(Vec3(1)), [](float g) { return Vec3(1 + g, 0.3f, 0); }},
+        {"box tilted about X and a sphere over its face",
+         [this](GameObject* o) {
+             o->transform().SetEulerAngles(Vec3(30, 0, 0));
+             Box(o, Vec3(1), true);
+         },
+         sphere(0.5f),
+         [](float g) { return Vec3(0.2f, 0, 0) + math::Euler(Vec3(30, 0, 0)) * Vec3(0, 1 + g, 0); }},
+        {"sphere first, then a capsule's side", sphere(0.5f), capsule(0.5f, 3, 1),
+         [](float g) { return Vec3(1 + g, -0.9f, 0); }},
+        {"upright capsule turned onto its side and sphere",
+         [=](GameObject* o) {
+             o->transform().SetEulerAngles(Vec3(0, 0, 90));
+             capsule(0.5f, 3, 1)(o);
+         },
+         sphere(0.5f), [](float g) { return Vec3(0.3f, 1 + g, 0); }},
+        {"capsule scaled by 2 and sphere",
+         [=](GameObject* o) {
+             o->transform().SetLocalScale(Vec3(2));
+             capsule(0.25f, 1.5f, 1)(o);
+         },
+         sphere(0.5f), [](float g) { return Vec3(0, 0.5f, 1 + g); }},
         {"sphere scaled by 2",
          [this](GameObject* o) {
              o->transform().SetLocalScale(Vec3(2));
@@ -327,6 +349,58 @@ TEST_F(TriggerTest, ShapesTouchExactlyAtTheirStatedSizes) {
             EXPECT_EQ(Take(), gap > 0 ? Lines{} : (Lines{"a enter b", "b enter a"}));
         }
     }
+}
+
+// The broadphase keeps boxes larger than the shapes and looks for new pairs only when a shape leaves its box:
+// a collider that creeps up a centimetre a step must still enter on the step its surface reaches the sensor
+// (centres 1.5 apart) and exit on the first step after, however long it stayed inside its box.
+TEST_F(TriggerTest, ACreepingColliderEntersAndExitsOnTheStepsItsSurfaceCrosses) {
+    SetUpPair();
+    float x = 1.655f;
+    walkerObject->transform().SetPosition(Vec3(x, 0, 0));
+    Steps(1);
+    Take();
+    int enteredAt = -1;
+    for (int step = 1; step <= 30 && enteredAt < 0; ++step) {
+        x -= 0.01f;
+        walkerObject->transform().SetPosition(Vec3(x, 0, 0));
+        Steps(1);
+        if (!Take().empty()) enteredAt = step;
+    }
+    EXPECT_EQ(enteredAt, 16) << "the first step at x <= 1.5 is x = 1.495";
+    int exitedAt = -1;
+    for (int step = 1; step <= 30 && exitedAt < 0; ++step) {
+        x += 0.01f;
+        walkerObject->transform().SetPosition(Vec3(x, 0, 0));
+        Steps(1);
+        for (const std::string& line : Take())
+            if (line == "sensor exit walker") exitedAt = step;
+    }
+    EXPECT_EQ(exitedAt, 1) << "x = 1.505 is apart";
+}
+
+// A switched-off collider waits where nothing meets it; switched on again, it takes part where its object
+// stands then, also if the object moved while it was off.
+TEST_F(TriggerTest, AColliderSwitchedOffTakesPartAgainWhereItsObjectStandsThen) {
+    SetUpPair();
+    walker->SetEnabled(false);
+    Steps(2);
+    walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+    Steps(2);
+    EXPECT_EQ(Take(), Lines{}) << "off, it meets nothing";
+    walker->SetEnabled(true);
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor enter walker", "walker enter sensor"}));
+    walker->SetEnabled(false);
+    EXPECT_EQ(Take(), (Lines{"sensor exit walker", "walker exit sensor"}));
+    walkerObject->transform().SetPosition(Vec3(5, 0, 0));
+    Steps(1);
+    walker->SetEnabled(true);
+    Steps(1);
+    EXPECT_EQ(Take(), Lines{});
+    walkerObject->transform().SetPosition(Vec3(1.2f, 0, 0));
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor enter walker", "walker enter sensor"}));
 }
 
 // Ends the pair from inside its own enter, as a pooled bullet that returns itself on its first hit does.

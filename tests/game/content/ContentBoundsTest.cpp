@@ -1,9 +1,9 @@
-// Every bounded field of the shipped content at the ends of its bounds. The fields come from the registered
+// Every numeric field of the shipped content at the ends of its bounds. The fields come from the registered
 // types' field info and the places from the shipped files, so a new record, component or bound is covered
 // without touching this test. An end a field does not declare is the loader's own: the largest (or least)
-// 32-bit int or finite float. Per type: every field of the type at its lower end at once, and again at its
-// upper end, loads, and the game plays its first level and its busiest one for a while on it; a value just
-// outside an end is refused with one line naming the file and the field.
+// 32-bit int or finite float. Per type: every such field of the type at its lower end at once, and again at
+// its upper end, loads, and the game plays its first level and its busiest one for a while on it; a value
+// just outside an end is refused with one line naming the file and the field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/CommandLine.h"
 #include "app/ContentTypes.h"
 #include "app/GameApp.h"
@@ -32,7 +34,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Kind = NumericShape::Kind;
 
-// One bounded field at one place of one shipped file.
+// One numeric field (int, float, Vec2, Vec3 or a list of them) at one place of one shipped file.
 struct BoundedField {
     std::string file;     // relative to the content folder: "settings/Infested_Weak.json"
     std::string pointer;  // of the field's value: "/children/2/components/0/_rows"
@@ -65,7 +67,7 @@ void CollectNode(const ContentRegistry& registry, const std::string& file, const
             const ContentComponentType* type = registry.FindComponent(component["type"].get<std::string>());
             if (!type) continue;
             for (const FieldInfo& f : type->fields)
-                if (f.options.min || f.options.max)
+                if (f.shape.kind != Kind::None)
                     out.push_back({file, pointer + "/components/" + std::to_string(i) + "/" + f.name,
                                    type->name, f.name, f.options, f.shape});
         }
@@ -98,7 +100,7 @@ const ShippedContent& Shipped() {
                 const ContentRecordType* type = registry.FindRecord(json.value("type", std::string()));
                 if (!type) continue;
                 for (const FieldInfo& f : type->fields)
-                    if (f.options.min || f.options.max)
+                    if (f.shape.kind != Kind::None)
                         out.fields.push_back({file, "/" + f.name, type->name, f.name, f.options, f.shape});
             } else if (file.starts_with("scenes/")) {
                 const Json& objects = json.at("objects");
@@ -206,11 +208,12 @@ Json Valued(const BoundedField& f, double number, const Json* current) {
 }
 
 // A copy of the shipped folder in a directory of this test, whose files the test changes in memory and
-// writes.
+// writes. The process id keeps two checkouts' runs on one machine out of each other's folders.
 class ContentCopy {
 public:
     explicit ContentCopy(const std::string& name)
-        : _root(fs::path(::testing::TempDir()) / ("horde_bounds_" + name)), _dir(_root / "content") {
+        : _root(fs::path(::testing::TempDir()) / ("horde_bounds_" + std::to_string(::getpid()) + "_" + name)),
+          _dir(_root / "content") {
         fs::remove_all(_root);
         fs::create_directories(_dir);
         fs::copy(HORDE_DEFAULT_CONTENT_DIR, _dir, fs::copy_options::recursive);
@@ -267,8 +270,12 @@ private:
     std::map<std::string, Json> _files;
 };
 
+// The test's name as one folder name ("Plays/Fire" -> "Plays_Fire"), so that removing the copy leaves
+// nothing.
 std::string TestName() {
-    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
 }
 
 std::string Describe(const BoundedField& f) {

@@ -105,6 +105,34 @@ TEST_F(EnemyLocatorTest, AListOfFallenEnemiesIsInRangeButHasNoNearest) {
     EXPECT_EQ(Nearest(), nullptr);
 }
 
+// Each listed enemy holds one handler of the locator, kept beside its entry: dropping one from the middle of
+// the list must take that enemy's handler, and the rest must still drop the right enemy when they fall.
+TEST_F(EnemyLocatorTest, EveryListedEnemyKeepsItsOwnHandlerWhileOthersComeAndGo) {
+    Enemy* a = MakeEnemy(Vec3(1, 0, 0), 2);
+    Enemy* b = MakeEnemy(Vec3(2, 0, 0), 2);
+    Enemy* c = MakeEnemy(Vec3(-1, 0, 0), 2);
+    locator->EnemyEntered(*a);
+    locator->EnemyEntered(*b);
+    locator->EnemyEntered(*c);
+    locator->EnemyLeft(*b);
+    EXPECT_EQ(b->OnLooseAllHp.SubscriberCount(), 0u);
+    Hitter hit(2);
+    c->TryInfestMe(hit);
+    ASSERT_EQ(locator->DetectedCount(), 1u);
+    EXPECT_EQ(locator->DetectedAt(0), a);
+    EXPECT_EQ(c->OnLooseAllHp.SubscriberCount(), 0u);
+    EXPECT_EQ(a->OnLooseAllHp.SubscriberCount(), 1u);
+    locator->EnemyEntered(*b);
+    a->TryInfestMe(hit);
+    ASSERT_EQ(locator->DetectedCount(), 1u);
+    EXPECT_EQ(locator->DetectedAt(0), b);
+
+    // A locator that goes while it lists an enemy leaves no handler behind.
+    DestroyImmediate(&locator->gameObject());
+    EXPECT_EQ(b->OnLooseAllHp.SubscriberCount(), 0u);
+    b->TryInfestMe(hit);
+}
+
 TEST_F(EnemyLocatorTest, TriggerContactsFillAndEmptyTheList) {
     Enemy* enemy = MakeEnemy(Vec3(10, 0, 0), 3, /*withCollider=*/true);
     Seconds(0.1);

@@ -78,6 +78,37 @@ TEST_F(SensorTest, HidingOrDyingInsideDropsTheInfestedAtOnceAndForGood) {
     EXPECT_FALSE(Listed(a)) << "a dead infested staying inside is not listed again";
 }
 
+// Each listed infested holds the locator's two handlers, kept beside its entry: one that leaves from the
+// middle of the list takes its own handlers, and the others still drop the right infested when they die.
+TEST_F(SensorTest, EveryListedInfestedKeepsItsOwnHandlersWhileOthersComeAndGo) {
+    Infested* a = At(Vec3(0, 0, 3));
+    Infested* b = At(Vec3(1, 0, 3));
+    Infested* c = At(Vec3(-1, 0, 3));
+    Frames(3);
+    ASSERT_TRUE(Listed(a) && Listed(b) && Listed(c));
+    const size_t deathBefore = b->OnDeath.SubscriberCount();
+    const size_t hideBefore = b->OnHide.SubscriberCount();
+    b->transform().SetPosition(Vec3(0, 0, 30));
+    Frames(3);
+    EXPECT_FALSE(Listed(b));
+    EXPECT_EQ(b->OnDeath.SubscriberCount(), deathBefore - 1);
+    EXPECT_EQ(b->OnHide.SubscriberCount(), hideBefore - 1);
+    c->TakeDamage(100);
+    EXPECT_FALSE(Listed(c));
+    EXPECT_TRUE(Listed(a));
+    a->HideInfested();
+    EXPECT_FALSE(locator->HasInfestedInRange());
+
+    // A locator that goes while it lists an infested leaves no handler behind.
+    a->ShowInfested();
+    Frames(3);
+    ASSERT_TRUE(Listed(a));
+    const size_t listedDeath = a->OnDeath.SubscriberCount();
+    DestroyImmediate(&locator->gameObject());
+    EXPECT_EQ(a->OnDeath.SubscriberCount(), listedDeath - 1);
+    a->TakeDamage(100);
+}
+
 TEST_F(SensorTest, TheCloseFlagIsCheckedOnceASecondAndKeptWhileTheListIsEmpty) {
     Infested* near = At(Vec3(0, 0, 1));
     Frames(3);
