@@ -15,9 +15,10 @@
 namespace horde {
 
 void RegisterAllContentTypes(ContentRegistry& registry) {
-    static ContentRegistry* done = nullptr;
-    if (done == &registry) return;
-    done = &registry;
+    // Registering a type twice logs an error, and start-up, tests and tools may each ask for the full set.
+    // The registry itself says whether it has it: remembering its address would skip a new registry made
+    // where a destroyed one lived.
+    if (registry.FindComponent("EmissionChangeView") != nullptr) return;
     RegisterEngineContent(registry);
     RegisterFlowContent(registry);
     RegisterHordeContent(registry);

@@ -34,8 +34,7 @@ void EnemyLocator::OnTriggerExit(Collider& other) {
 void EnemyLocator::EnemyEntered(Enemy& enemy) {
     if (enemy.HitPoints() < 1) return;
     if (std::find(_detectedEnemies.begin(), _detectedEnemies.end(), &enemy) != _detectedEnemies.end()) return;
-    _subscriptions.push_back(
-        enemy.OnLooseAllHp.Subscribe([this](Enemy* which) { RemoveFromList(which); }, this));
+    _subscriptions.push_back(enemy.OnLooseAllHp.Subscribe(this, &EnemyLocator::RemoveFromList));
     _detectedEnemies.emplace_back(&enemy);
 }
 

@@ -38,8 +38,8 @@ public:
 
 private:
     std::vector<Ref<Enemy>> _detectedEnemies;
-    // The handler given to each listed enemy's OnLooseAllHp, by index of _detectedEnemies: a small callable
-    // subscribed by id, which (unlike a member function handler) a std::function holds without allocating.
+    // The handler given to each listed enemy's OnLooseAllHp, by index of _detectedEnemies, kept by id; a
+    // member function handler costs no allocation, where a free callable would.
     std::vector<uint64_t> _subscriptions;
 };
 

@@ -66,10 +66,9 @@ void InfestedLocator::OnTriggerStay(Collider& other) {
 }
 
 void InfestedLocator::Detect(Infested& infested) {
-    auto drop = [this](Infested* which) { RemoveFromList(which); };
     Subscription subscription;
-    subscription.death = infested.OnDeath.Subscribe(drop, this);
-    subscription.hide = infested.OnHide.Subscribe(drop, this);
+    subscription.death = infested.OnDeath.Subscribe(this, &InfestedLocator::RemoveFromList);
+    subscription.hide = infested.OnHide.Subscribe(this, &InfestedLocator::RemoveFromList);
     _detectedInfesteds.push_back(&infested);
     _subscriptions.push_back(subscription);
 }

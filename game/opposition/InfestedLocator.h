@@ -58,8 +58,8 @@ private:
     // Not owned; each entry's OnDeath and OnHide drop it again.
     std::vector<Ref<Infested>> _detectedInfesteds;
     // The handlers given to each listed infested's OnDeath and OnHide, by index of _detectedInfesteds.
-    // Subscribed as small callables by id: a (this, member function) handler does not fit a std::function's
-    // own storage, and a crowd is noticed and forgotten many times a second.
+    // Kept by id because a crowd is noticed and forgotten many times a second: a member function handler
+    // costs no allocation, where a free callable would.
     struct Subscription {
         uint64_t death = 0;
         uint64_t hide = 0;

@@ -10,6 +10,7 @@
 #include "app/ContentTypes.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "tests/support/LogCapture.h"
 
 namespace horde {
 namespace {
@@ -78,6 +79,30 @@ TEST_F(ContentChecksTest, ALevelSceneInTheGameScenesPlaceIsRefused) {
               (dir / "build.json").string() +
                   ": /scenes/1: expected the game scene at build index 1 (after the loader scene), got "
                   "the level scene \"scenes/levels/Level_1.json\"");
+}
+
+// The full set of types goes into every registry once: a second call adds nothing (and logs nothing), and a
+// registry made where a destroyed one lived still gets all of them.
+TEST(ContentTypes, EveryRegistryGetsTheFullSetOnce) {
+    alignas(ContentRegistry) unsigned char storage[sizeof(ContentRegistry)];
+    auto* first = new (storage) ContentRegistry();
+    RegisterAllContentTypes(*first);
+    const size_t components = first->components().size();
+    const size_t records = first->records().size();
+    {
+        testing::LogCapture log;
+        RegisterAllContentTypes(*first);
+        EXPECT_EQ(log.lines().size(), 0u) << log.lines().front();
+    }
+    EXPECT_EQ(first->components().size(), components);
+    first->~ContentRegistry();
+
+    auto* second = new (storage) ContentRegistry();
+    RegisterAllContentTypes(*second);
+    EXPECT_EQ(second->components().size(), components);
+    EXPECT_EQ(second->records().size(), records);
+    EXPECT_NE(second->FindComponent("Infested"), nullptr);
+    second->~ContentRegistry();
 }
 
 }  // namespace
