@@ -70,9 +70,10 @@ public:
         ++_raising;
         // Handlers appended during the raise sit in _added and wait for the next raise; nothing here moves
         // while handlers run, so the list is walked in place, without a copy.
+        const Handler* handlers = _handlers.data();
         const size_t end = _handlers.size();
         for (size_t i = 0; i < end; ++i) {
-            const Handler& h = _handlers[i];
+            const Handler& h = handlers[i];
             if (!h.alive) continue;
             if (h.objectId && !Object::IsAlive(h.objectId)) continue;
             h.invoke(h, args...);

@@ -198,7 +198,15 @@ void Scheduler::RunTimed(double now) {
     }
 }
 
-void Scheduler::ResumeParked(std::vector<Parked>& list, std::vector<Parked>& scratch) {
+void Scheduler::ParkedList::Grow() {
+    const size_t capacity = _capacity < 64 ? 64 : _capacity * 2;
+    auto data = std::make_unique<Parked[]>(capacity);
+    std::copy(begin(), end(), data.get());
+    _data = std::move(data);
+    _capacity = capacity;
+}
+
+void Scheduler::ResumeParked(ParkedList& list, ParkedList& scratch) {
     scratch.clear();
     scratch.swap(list);  // routines that park again while we run go to the (now empty) list
     for (const Parked& p : scratch) ResumeIfCurrent(p.slot, p.generation);

@@ -3,6 +3,8 @@
 #include <coroutine>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -112,6 +114,30 @@ private:
         uint32_t slot;
         uint32_t generation;
     };
+    // A list of parked routines whose append is a store and a bump: growing is out of line, so a suspending
+    // coroutine carries none of it.
+    class ParkedList {
+    public:
+        void push_back(const Parked& p) {
+            if (_size == _capacity) [[unlikely]]
+                Grow();
+            _data[_size++] = p;
+        }
+        const Parked* begin() const { return _data.get(); }
+        const Parked* end() const { return _data.get() + _size; }
+        void clear() { _size = 0; }
+        void swap(ParkedList& other) noexcept {
+            std::swap(_data, other._data);
+            std::swap(_size, other._size);
+            std::swap(_capacity, other._capacity);
+        }
+
+    private:
+        [[gnu::noinline]] void Grow();
+        std::unique_ptr<Parked[]> _data;
+        size_t _size = 0;
+        size_t _capacity = 0;
+    };
     struct Invocation {
         double at = 0;
         uint64_t order = 0;
@@ -124,11 +150,19 @@ private:
     uint32_t Allocate(std::coroutine_handle<> handle, ObjectId owner);
     // Runs one segment; with `hold`, keeps destroyed objects' memory around it (outside the frame's phases).
     void Resume(uint32_t slot, bool hold);
+    // The frame phases' resume: the frame already keeps destroyed objects' memory, and the slot is looked at
+    // once before and once after the segment.
     void ResumeIfCurrent(uint32_t slot, uint32_t generation) {
-        if (_slots[slot].generation == generation && _slots[slot].used) Resume(slot, false);
+        Slot& s = _slots[slot];
+        if (s.generation != generation || !s.used || s.running) return;
+        s.running = true;
+        s.handle.resume();
+        Slot& after = _slots[slot];  // the slots may have grown while it ran
+        after.running = false;
+        if (after.finished || after.stopRequested) Release(slot);
     }
     void Release(uint32_t slot);
-    void ResumeParked(std::vector<Parked>& list, std::vector<Parked>& scratch);
+    void ResumeParked(ParkedList& list, ParkedList& scratch);
     uint32_t QueueFor(float seconds);
     void InsertSleeper(TimedQueue& queue, const Sleeper& sleeper);
     void AddInvocation(Invocation invocation);
@@ -142,9 +176,9 @@ private:
     std::vector<TimedQueue> _timed;
     uint32_t _lastQueue = 0;
     std::vector<NewSleeper> _newSleepers;  // join their queues at the next BeginFrame
-    std::vector<Parked> _nextFrame, _nextFrameReady;
-    std::vector<Parked> _fixed, _fixedScratch;
-    std::vector<Parked> _endOfFrame, _endOfFrameScratch;
+    ParkedList _nextFrame, _nextFrameReady;
+    ParkedList _fixed, _fixedScratch;
+    ParkedList _endOfFrame, _endOfFrameScratch;
     std::vector<Invocation> _invokes;  // kept sorted on (at, order)
     std::vector<Invocation> _dueInvokes;
 };
