@@ -10,6 +10,7 @@
 
 #include "app/ArgumentText.h"
 #include "app/AutoPlayer.h"
+#include "app/BoardTargets.h"
 #include "app/BotSight.h"
 #include "app/ContentChecks.h"
 #include "app/ContentTypes.h"
@@ -153,63 +154,6 @@ private:
     int _index = 0;
     int _number = 0;
 };
-
-// Where merge cell `index` of the current board shows on screen; nullopt when there is no such cell, it is
-// hidden (the run has started) or it is off screen.
-std::optional<std::array<float, 2>> CellScreenPoint(int index) {
-    auto* board = FindObjectOfType<MergeManager>();
-    Camera* camera = Camera::main();
-    if (!board || !camera || index < 0 || static_cast<size_t>(index) >= board->MergeCells().size())
-        return std::nullopt;
-    MergeCell* cell = board->MergeCells()[static_cast<size_t>(index)].Get();
-    if (!cell || !cell->gameObject().activeInHierarchy()) return std::nullopt;
-    const Vec3 screen = camera->WorldToScreenPoint(cell->transform().position());
-    if (screen.z <= 0 || screen.x < 0 || screen.y < 0 ||
-        screen.x > static_cast<float>(camera->pixelWidth()) ||
-        screen.y > static_cast<float>(camera->pixelHeight()))
-        return std::nullopt;
-    return std::array{screen.x, screen.y};
-}
-
-std::optional<std::array<float, 2>> ResolveTarget(const ScriptTarget& target) {
-    if (target.kind == ScriptTarget::Kind::Button) {
-        if (auto found = Button::FindButtonByScriptName(target.button))
-            return std::array{found->screenCenter.x, found->screenCenter.y};
-    }
-    if (target.kind == ScriptTarget::Kind::Cell) return CellScreenPoint(target.cell);
-    return std::nullopt;
-}
-
-// The bot sees what a player sees: a game button whose look says it takes no tap (the buy button without
-// the money) is not offered.
-std::optional<std::array<float, 2>> ResolveForBot(const ScriptTarget& target) {
-    if (target.kind == ScriptTarget::Kind::Button) {
-        auto found = Button::FindButtonByScriptName(target.button);
-        if (!found) return std::nullopt;
-        if (auto* game = found->button->GetComponent<MyButton>(); game && !game->Interactable())
-            return std::nullopt;
-        return std::array{found->screenCenter.x, found->screenCenter.y};
-    }
-    return ResolveTarget(target);
-}
-
-// Two infested of one type that can merge, as the board shows them: the later cell is dragged onto the
-// earlier one.
-std::optional<AutoPlayer::MergeMove> FindMerge() {
-    auto* board = FindObjectOfType<MergeManager>();
-    if (!board || board->LevelStarted()) return std::nullopt;
-    const auto& cells = board->MergeCells();
-    for (size_t to = 0; to < cells.size(); ++to) {
-        Infested* a = cells[to] ? cells[to]->Occupant() : nullptr;
-        if (!a || !MergeCell::NextType(a->Type())) continue;
-        for (size_t from = to + 1; from < cells.size(); ++from) {
-            Infested* b = cells[from] ? cells[from]->Occupant() : nullptr;
-            if (b && b->Type() == a->Type())
-                return AutoPlayer::MergeMove{static_cast<int>(from), static_cast<int>(to)};
-        }
-    }
-    return std::nullopt;
-}
 
 // The store is held for the whole run: a second run on the same file would overwrite this one's counters
 // with older ones when it saves. Returns false when another process holds it.

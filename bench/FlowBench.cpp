@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/AutoPlayer.h"
+#include "app/BoardTargets.h"
 #include "app/BotSight.h"
 #include "app/ContentTypes.h"
 #include "bench/AllocationCounter.h"
@@ -174,48 +175,6 @@ void BM_PrefsFlush(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsFlush)->Iterations(500)->Unit(benchmark::kMillisecond);
 
-// What the bot of --autoplay sees, as the headless runner (app/GameApp.cpp) gives it: a button's centre only
-// while the game's look says it takes a tap, a merge cell's centre while it is on screen, and the first pair
-// of infested the board shows that can merge.
-std::optional<std::array<float, 2>> BotFinds(const ScriptTarget& target) {
-    if (target.kind == ScriptTarget::Kind::Button) {
-        auto found = Button::FindButtonByScriptName(target.button);
-        if (!found) return std::nullopt;
-        if (auto* game = found->button->GetComponent<MyButton>(); game && !game->Interactable())
-            return std::nullopt;
-        return std::array{found->screenCenter.x, found->screenCenter.y};
-    }
-    auto* board = FindObjectOfType<MergeManager>();
-    Camera* camera = Camera::main();
-    if (target.kind != ScriptTarget::Kind::Cell || !board || !camera || target.cell < 0 ||
-        static_cast<size_t>(target.cell) >= board->MergeCells().size())
-        return std::nullopt;
-    MergeCell* cell = board->MergeCells()[static_cast<size_t>(target.cell)].Get();
-    if (!cell || !cell->gameObject().activeInHierarchy()) return std::nullopt;
-    const Vec3 screen = camera->WorldToScreenPoint(cell->transform().position());
-    if (screen.z <= 0 || screen.x < 0 || screen.y < 0 ||
-        screen.x > static_cast<float>(camera->pixelWidth()) ||
-        screen.y > static_cast<float>(camera->pixelHeight()))
-        return std::nullopt;
-    return std::array{screen.x, screen.y};
-}
-
-std::optional<AutoPlayer::MergeMove> BotMerge() {
-    auto* board = FindObjectOfType<MergeManager>();
-    if (!board || board->LevelStarted()) return std::nullopt;
-    const auto& cells = board->MergeCells();
-    for (size_t to = 0; to < cells.size(); ++to) {
-        Infested* a = cells[to] ? cells[to]->Occupant() : nullptr;
-        if (!a || !MergeCell::NextType(a->Type())) continue;
-        for (size_t from = to + 1; from < cells.size(); ++from) {
-            Infested* b = cells[from] ? cells[from]->Occupant() : nullptr;
-            if (b && b->Type() == a->Type())
-                return AutoPlayer::MergeMove{static_cast<int>(from), static_cast<int>(to)};
-        }
-    }
-    return std::nullopt;
-}
-
 // The game as `horde --headless --autoplay` plays it: the engine on the fixed 1/60 s frame, the bot's finger
 // on the touch screen, a level result seen through the level manager's events.
 class HeadlessBotRun {
@@ -259,7 +218,8 @@ public:
         const auto start = std::chrono::steady_clock::now();
         while (!_result && played.frames < maxFrames) {
             const uint64_t beforeBot = bench::Allocations();
-            std::optional<TouchSample> sample = _bot.Step(BotFinds, BotMerge, [this] { return Steer(); });
+            std::optional<TouchSample> sample =
+                _bot.Step(ResolveForBot, FindMerge, [this] { return Steer(); });
             if (sample && !_fingerDown)
                 _touches->Press(0, {sample->x, sample->y});
             else if (sample)
