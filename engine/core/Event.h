@@ -28,18 +28,22 @@ public:
 
     template <class T>
     Id Subscribe(T* object, void (T::*method)(Args...)) {
-        using Method = void (T::*)(Args...);
-        Handler h;
-        h.invoke = &CallMember<T, Method>;
-        h.target = object;
-        h.key = KeyOf(method);
-        h.hasKey = true;
+        Handler h = MemberHandler(object, method);
         if constexpr (std::is_base_of_v<Object, T>) {
             h.objectId = static_cast<Object*>(object)->Id();
         } else if constexpr (std::is_polymorphic_v<T>) {
             // Reached through an interface (a component subscribed as IListener*): still an engine object.
             if (auto* engineObject = dynamic_cast<Object*>(object)) h.objectId = engineObject->Id();
         }
+        return Add(std::move(h));
+    }
+    // A member function of a plain object that lives inside an engine object (a state of a component's
+    // state machine): skipped once `lifetime` is destroyed. Needs no callable, so subscribing allocates
+    // nothing once the event's list has grown. Keep the id to unsubscribe.
+    template <class T>
+    Id Subscribe(T* object, void (T::*method)(Args...), const Object& lifetime) {
+        Handler h = MemberHandler(object, method);
+        h.objectId = lifetime.Id();
         return Add(std::move(h));
     }
     template <class T>
@@ -119,6 +123,16 @@ private:
     }
     static void CallFunction(const Handler& h, Args... args) {
         (*static_cast<std::function<void(Args...)>*>(h.target))(std::forward<Args>(args)...);
+    }
+
+    template <class T, class Method>
+    static Handler MemberHandler(T* object, Method method) {
+        Handler h;
+        h.invoke = &CallMember<T, Method>;
+        h.target = object;
+        h.key = KeyOf(method);
+        h.hasKey = true;
+        return h;
     }
 
     template <class Pred>

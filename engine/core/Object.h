@@ -45,6 +45,23 @@ void FreeBlock(void* block, std::size_t size) noexcept;
 // back here too).
 void* AllocateObject(std::size_t size);
 void FreeObject(void* object, std::size_t size) noexcept;
+
+// A standard allocator over those blocks, for small shared state that outlives the coroutine that made it
+// (a task's result, a cancellation flag): a routine started each time a pooled object is taken then
+// allocates nothing once warm.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateBlock(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept { FreeBlock(block, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const noexcept {
+        return true;
+    }
+};
 }  // namespace detail
 
 // Base of game objects and components: registered in a process-wide slot table so that references can tell

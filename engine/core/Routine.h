@@ -82,7 +82,7 @@ private:
 
 class CancellationTokenSource {
 public:
-    CancellationTokenSource() : _flag(std::make_shared<bool>(false)) {}
+    CancellationTokenSource() : _flag(std::allocate_shared<bool>(detail::BlockAllocator<bool>{}, false)) {}
     void Cancel() { *_flag = true; }
     bool IsCancellationRequested() const { return *_flag; }
     CancellationToken Token() const { return CancellationToken(_flag); }
@@ -107,7 +107,8 @@ struct TaskState {
 class Task {
 public:
     struct promise_type : detail::PromiseBase {
-        std::shared_ptr<detail::TaskState> state = std::make_shared<detail::TaskState>();
+        std::shared_ptr<detail::TaskState> state =
+            std::allocate_shared<detail::TaskState>(detail::BlockAllocator<detail::TaskState>{});
         Task get_return_object() { return Task(state); }
         struct Starter {
             bool await_ready() const noexcept { return false; }

@@ -113,8 +113,8 @@ void FollowTargetInUnit::OnEnter() {
     Unsubscribe();
     if (TouchInput* input = TouchInput::Instance()) {
         // Tied to the infested: a handler of a destroyed infested is never called.
-        _stayId = input->OnTouchStay.Subscribe([this](Vec2 v) { TakeInputVector(v); }, &_infested);
-        _endedId = input->OnTouchEnded.Subscribe([this] { SetZeroDirection(); }, &_infested);
+        _stayId = input->OnTouchStay.Subscribe(this, &FollowTargetInUnit::TakeInputVector, _infested);
+        _endedId = input->OnTouchEnded.Subscribe(this, &FollowTargetInUnit::SetZeroDirection, _infested);
         _input = input;
         _subscribed = true;
     }

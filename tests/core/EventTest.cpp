@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/Event.h"
 #include "tests/support/EngineFixture.h"
 
@@ -133,6 +134,38 @@ TEST_F(EventLifetimeTest, SubscriberReachedThroughAnInterfaceIsTrackedAsTheCompo
     e.Raise();  // ASan would flag a call into the freed component
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(e.SubscriberCount(), 1u);  // skipped, not forgotten: Unsubscribe still finds the pair
+}
+
+// A component's state machine subscribes its states' member functions, tied to the component.
+class StateHost : public Component {
+    HORDE_COMPONENT(StateHost)
+public:
+    struct State {
+        int* calls = nullptr;
+        void OnPing() { ++*calls; }
+    } state;
+};
+
+TEST_F(EventLifetimeTest, PlainMemberTiedToALifetimeIsSkippedOnceItDiesAndResubscribesWithoutAllocating) {
+    Event<> e;
+    int calls = 0;
+    auto* host = Make("host")->AddComponent<StateHost>();
+    host->state.calls = &calls;
+    // A state entered again and again (an infested leaving its horde and joining it again).
+    Event<>::Id id = e.Subscribe(&host->state, &StateHost::State::OnPing, *host);
+    e.Raise();
+    EXPECT_TRUE(e.Unsubscribe(id));
+    const uint64_t before = bench::Allocations();
+    for (int i = 0; i < 100; ++i) {
+        id = e.Subscribe(&host->state, &StateHost::State::OnPing, *host);
+        if (i + 1 < 100) e.Unsubscribe(id);
+    }
+    EXPECT_EQ(bench::Allocations() - before, 0u);
+    e.Raise();
+    EXPECT_EQ(calls, 2);
+    DestroyImmediate(&host->gameObject());
+    e.Raise();  // ASan would flag a call into the freed state
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(EventTest, ClearRemovesEveryHandlerOutsideAndInsideARaise) {

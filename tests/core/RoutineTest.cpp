@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "tests/support/EngineFixture.h"
@@ -273,6 +274,28 @@ TEST_F(RoutineTest, TaskFailureIsHeldNotThrownAndRethrownToAwaiters) {
     EXPECT_TRUE(both.IsCompleted());
     EXPECT_FALSE(both.IsFaulted());
     EXPECT_EQ(log, (std::vector<std::string>{"first done", "target gone"}));
+}
+
+// A leap or a delayed action starts a task with its own cancellation source each time; once as many have
+// run as are alive at once, starting, cancelling and finishing them allocates nothing.
+TEST_F(RoutineTest, TasksAndCancellationSourcesAllocateNothingOnceWarm) {
+    int counter = 0;
+    auto round = [&] {
+        std::vector<CancellationTokenSource> sources(20);
+        std::vector<Task> tasks;
+        tasks.reserve(sources.size());
+        for (CancellationTokenSource& source : sources)
+            tasks.push_back(CountFrames(counter, 3, source.Token()));
+        sources[0].Cancel();
+        Frames(4);
+        for (const Task& t : tasks) EXPECT_TRUE(t.IsCompleted());
+    };
+    round();
+    const uint64_t before = bench::Allocations();
+    for (int i = 0; i < 5; ++i) round();
+    // The two vectors of a round are its only allocations.
+    EXPECT_EQ(bench::Allocations() - before, 5u * 2u);
+    EXPECT_EQ(counter, 6 * (19 * 3 + 1));
 }
 
 TEST_F(RoutineTest, EngineTeardownWithSuspendedRoutinesAndTasksLeaksNothing) {
