@@ -19,10 +19,21 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
           from(from),
           to(to),
           length(length),
-          hits(hits) {}
+          hits(hits),
+          along(to - from),
+          alongLength2(along.length2()) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Proxy& p = ProxyOf(proxy);
-        return !p.parked && LayerInMask(p.layer, mask) && (hitTriggers || !p.trigger);
+        return !p.parked && LayerInMask(p.layer, mask) && (hitTriggers || !p.trigger) && WithinReach(p);
+    }
+    // Moving colliders' boxes in the broadphase are wide, so most shapes a short ray's box overlaps are far
+    // from the ray itself; their bounding balls rule them out before Bullet's exact (and costly) cast.
+    bool WithinReach(const Proxy& p) const {
+        const btVector3 centre = ToBt(p.position);
+        btScalar t = alongLength2 > 0 ? (centre - from).dot(along) / alongLength2 : 0;
+        t = std::clamp(t, btScalar(0), btScalar(1));
+        const btScalar reach = p.boundRadius + kSweepReachSlack;
+        return (from + along * t - centre).length2() <= reach * reach;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         Proxy& p = ProxyOf(r.m_collisionObject);
@@ -58,6 +69,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     btVector3 to;
     float length;
     std::vector<RaycastHit>& hits;
+    btVector3 along;
+    btScalar alongLength2;
     const Proxy* best = nullptr;
     btScalar bestFraction = 1;
 };

@@ -113,12 +113,18 @@ void PhysicsWorld::Impl::Sync(Proxy& p) {
     }
     bool shapeChanged = !p.synced || !(shape == p.dims);
     if (shapeChanged) BuildShape(p, shape);
-    if (shapeChanged || position != p.position || rotation != p.rotation) {
+    const bool moved = position != p.position || rotation != p.rotation;
+    if (shapeChanged || moved) {
+        if (p.synced && moved) p.moving = true;
         p.object.setWorldTransform(btTransform(ToBt(rotation), ToBt(position)));
         p.position = position;
         p.rotation = rotation;
         p.synced = true;
-        if (p.inWorld) _world.updateSingleAabb(&p.object);
+        if (p.inWorld) {
+            // Bullet reads its margin from a global at each box update.
+            gDbvtMargin = p.moving ? kBroadphaseMargin : kStillMargin;
+            _world.updateSingleAabb(&p.object);
+        }
     }
     if (layerChanged) FindPairsOf(p);
 }

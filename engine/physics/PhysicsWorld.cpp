@@ -219,6 +219,7 @@ void PhysicsWorld::Impl::Register(Collider& c) {
         p.body = nullptr;
         p.sequence = World::SequenceOf(c);
         p.synced = false;
+        p.moving = false;
         p.warned = false;
         p.object.setUserPointer(&p);
         p.object.setUserIndex(slot);

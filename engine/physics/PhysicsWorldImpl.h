@@ -36,6 +36,9 @@ inline constexpr int kBulletPoolSize = 8192;
 // metres make it every twenty steps or so; the pairs the wider boxes add are rejected on their bounding
 // balls before any exact test, and the exact tests decide every contact as before.
 inline constexpr float kBroadphaseMargin = 2.0f;
+// A collider that has not moved since it was placed (a wall, a sensor, one only resized) keeps Bullet's own
+// 5 cm: wide boxes on still colliders only add pairs. The wide box comes with its first move.
+inline constexpr float kStillMargin = 0.05f;
 // Where parked colliders' broadphase boxes wait (world units): a row far below anything a level holds, one
 // box per proxy slot, farther apart than two margins.
 inline constexpr float kParkingDepth = -100000.0f;
@@ -85,6 +88,7 @@ struct Proxy {
     int32_t nextOnTransform = -1;  // the next active proxy following the same transform (its watch token)
     bool inWorld = false;
     bool synced = false;
+    bool moving = false;  // moved since it was placed: its broadphase box is the wide one
     bool warned = false;
     uint32_t queryStamp = 0;
     float sweepThreshold = 0;  // a step longer than this is swept, world units

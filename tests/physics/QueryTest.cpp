@@ -171,6 +171,56 @@ TEST_F(QueryTest, QueriesSeeTransformsMovedSinceTheLastStepAndSkipDisabledCollid
     EXPECT_FALSE(Physics::Raycast(AlongZ()));
 }
 
+// Short rays just inside and just outside each shape's farthest reach, on shapes that have moved (so their
+// boxes in the broadphase are wide and most shapes they overlap are out of the ray's reach).
+TEST_F(QueryTest, ShortRaysGrazingAMovedShapeHitOnlyWhereItReaches) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*)> build;
+        Ray ray;
+        float length;
+        bool hits;
+    };
+    const float corner = std::sqrt(2.0f);  // a 2 m cube turned 45 degrees about Y reaches this far along X
+    auto turnedCube = [this](GameObject* o) {
+        o->transform().SetEulerAngles(Vec3(0, 45, 0));
+        Box(o, Vec3(2));
+    };
+    auto scaledCapsule = [this](GameObject* o) {
+        GameObject* parent = Make("parent");
+        parent->transform().SetLocalScale(Vec3(2));
+        o->transform().SetParent(&parent->transform(), false);
+        auto* c = o->AddComponent<CapsuleCollider>();
+        c->SetRadius(0.5f);
+        c->SetHeight(3.0f);  // scaled: radius 1, tips 3 above and below the centre
+    };
+    auto ball = [this](GameObject* o) { Sphere(o, 1.0f); };
+    const Vec3 z(0, 0, 1);
+    const Case cases[] = {
+        {"ball, side inside", ball, Ray{Vec3(0.98f, 0, -2), z}, 4, true},
+        {"ball, side outside", ball, Ray{Vec3(1.02f, 0, -2), z}, 4, false},
+        {"ball, ray ending short", ball, Ray{Vec3(0, 0, -3), z}, 1.95f, false},
+        {"ball, ray ending inside", ball, Ray{Vec3(0, 0, -3), z}, 2.05f, true},
+        {"turned cube, corner inside", turnedCube, Ray{Vec3(corner - 0.03f, 0.5f, -3), z}, 6, true},
+        {"turned cube, corner outside", turnedCube, Ray{Vec3(corner + 0.03f, 0.5f, -3), z}, 6, false},
+        {"scaled capsule, tip inside", scaledCapsule, Ray{Vec3(0, 2.95f, -3), z}, 6, true},
+        {"scaled capsule, tip outside", scaledCapsule, Ray{Vec3(0, 3.05f, -3), z}, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        GameObject* o = At("target", Vec3(5, 0, 0));
+        c.build(o);
+        Steps(1);
+        // Moved in steps, as a walker is: its box grows by the wide margin.
+        for (float x : {3.0f, 1.0f, 0.0f}) {
+            o->transform().SetPosition(Vec3(x, 0, 0));
+            Steps(1);
+        }
+        EXPECT_EQ(Physics::Raycast(c.ray, c.length), c.hits);
+    }
+}
+
 TEST_F(QueryTest, RayStartingInsideAColliderDoesNotHitIt) {
     const std::pair<const char*, std::function<void(GameObject*)>> around[] = {
         {"sphere", [this](GameObject* o) { Sphere(o, 2.0f); }},
