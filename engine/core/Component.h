@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -126,6 +129,34 @@ uint8_t HooksOf() {
         hooks |= kHookFixedUpdate;
     return hooks;
 }
+
+namespace detail {
+// dynamic_cast from a component to T, remembered per concrete type: a cast that fails walks the component's
+// whole class tree comparing type names, and a GetComponent casts every component of its object until one
+// fits. For one concrete type the way from its Component part to its T part never changes, so each
+// (concrete type, T) pair is cast once per thread and then found by the address of its type_info.
+template <class T>
+T* CastComponent(Component* c) {
+    if (!c) return nullptr;
+    struct Known {
+        const std::type_info* type;
+        std::ptrdiff_t offset;  // from the Component part to the T part; kNotA when it is no T
+    };
+    static constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+    static thread_local std::vector<Known> known;
+    const std::type_info* type = &typeid(*c);
+    for (const Known& k : known) {
+        if (k.type != type) continue;
+        if (k.offset == kNotA) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
+    }
+    T* cast = dynamic_cast<T*>(c);
+    known.push_back(
+        {type, cast ? reinterpret_cast<const volatile char*>(cast) - reinterpret_cast<const volatile char*>(c)
+                    : kNotA});
+    return cast;
+}
+}  // namespace detail
 
 // Gives a component type its registered name: `HORDE_COMPONENT(Level)` inside the class body.
 #define HORDE_COMPONENT(TypeName_)                       \

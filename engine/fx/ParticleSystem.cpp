@@ -13,7 +13,7 @@ template <class F>
 void VisitDescendants(const GameObject& object, F& f) {
     for (const auto& child : object.children()) {
         for (const auto& component : child->components())
-            if (auto* system = dynamic_cast<ParticleSystem*>(component.get())) f(*system);
+            if (auto* system = detail::CastComponent<ParticleSystem>(component.get())) f(*system);
         VisitDescendants(*child, f);
     }
 }

@@ -20,7 +20,7 @@ void Collider::NoteChanged() {
 Rigidbody* Collider::FindEnabledBody() const {
     for (const GameObject* o = &gameObject(); o; o = o->parent()) {
         for (const auto& c : o->components()) {
-            auto* body = dynamic_cast<Rigidbody*>(c.get());
+            auto* body = detail::CastComponent<Rigidbody>(c.get());
             if (body && body->isActiveAndEnabled()) return body;
         }
     }

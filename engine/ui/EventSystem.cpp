@@ -121,7 +121,7 @@ Canvas* RaycastRootOf(const GameObject& object) {
         for (const auto& component : o->components()) {
             Component* c = component.get();
             if (!canvasSeen) {
-                if (auto* canvas = dynamic_cast<Canvas*>(c)) {
+                if (auto* canvas = detail::CastComponent<Canvas>(c)) {
                     canvasSeen = true;
                     if (!canvas->enabled()) return nullptr;
                     root = canvas;
@@ -129,7 +129,7 @@ Canvas* RaycastRootOf(const GameObject& object) {
                 }
             }
             if (!groupSeen) {
-                if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+                if (auto* group = detail::CastComponent<CanvasGroup>(c)) {
                     groupSeen = true;
                     if (group->enabled() && !group->blocksRaycasts()) return nullptr;
                 }

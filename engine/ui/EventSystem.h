@@ -69,7 +69,7 @@ public:
     template <class H>
     static bool HasHandler(const GameObject& object) {
         for (const auto& c : object.components())
-            if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+            if (c->isActiveAndEnabled() && detail::CastComponent<H>(c.get())) return true;
         return false;
     }
     // The nearest object at or above `start` with a handler H, or nullptr.
@@ -90,7 +90,7 @@ public:
         for (size_t i = 0; alive && i < target.components().size(); ++i) {
             Component* c = target.components()[i].get();
             if (!c->isActiveAndEnabled()) continue;
-            if (H* handler = dynamic_cast<H*>(c)) {
+            if (H* handler = detail::CastComponent<H>(c)) {
                 any = true;
                 (handler->*method)(data);
             }

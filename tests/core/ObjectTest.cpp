@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -87,6 +89,45 @@ TEST_F(ObjectTest, DestroyingAComponentLeavesTheObject) {
     EXPECT_FALSE(m);
     EXPECT_EQ(o->GetComponent<Marker>(), nullptr);
     EXPECT_NE(o->GetComponent<Transform>(), nullptr);
+}
+
+// GetComponent remembers each cast per concrete type: asked again and again, and for interfaces that sit at
+// an offset inside the component, it must keep finding the same part, and nothing where there is none.
+struct IFirst {
+    virtual ~IFirst() = default;
+    int first = 1;
+};
+struct ISecond {
+    virtual ~ISecond() = default;
+    int second = 2;
+};
+class Both : public Component, public IFirst, public ISecond {
+    HORDE_COMPONENT(Both)
+};
+class OnlySecond : public Marker, public ISecond {
+    HORDE_COMPONENT(OnlySecond)
+};
+
+TEST_F(ObjectTest, GetComponentFindsBasesAndInterfacesAtTheirOffsetsEveryTime) {
+    GameObject* both = Make("both");
+    auto* b = both->AddComponent<Both>();
+    GameObject* second = Make("second");
+    auto* s = second->AddComponent<OnlySecond>();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(both->GetComponent<ISecond>(), static_cast<ISecond*>(b));
+        EXPECT_EQ(both->GetComponent<IFirst>(), static_cast<IFirst*>(b));
+        EXPECT_EQ(both->GetComponent<ISecond>()->second, 2);
+        EXPECT_EQ(both->GetComponent<Marker>(), nullptr);
+        EXPECT_EQ(second->GetComponent<ISecond>(), static_cast<ISecond*>(s));
+        EXPECT_EQ(second->GetComponent<Marker>(), static_cast<Marker*>(s));
+        EXPECT_EQ(second->GetComponent<IFirst>(), nullptr);
+        EXPECT_EQ(second->GetComponent<Both>(), nullptr);
+    }
+    std::vector<ISecond*> all;
+    Make("holder")->AddComponent<Both>()->gameObject().GetComponents<ISecond>(all);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->second, 2);
 }
 
 TEST_F(ObjectTest, RefEqualityAgreesWithWhatTheRefReads) {
