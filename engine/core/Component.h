@@ -152,8 +152,7 @@ T* CastComponent(Component* c) {
     }
     T* cast = dynamic_cast<T*>(c);
     known.push_back(
-        {type, cast ? reinterpret_cast<const volatile char*>(cast) - reinterpret_cast<const volatile char*>(c)
-                    : kNotA});
+        {type, cast ? reinterpret_cast<const char*>(cast) - reinterpret_cast<const char*>(c) : kNotA});
     return cast;
 }
 }  // namespace detail
