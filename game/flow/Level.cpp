@@ -11,11 +11,11 @@
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshGround.h"
-#include "game/flow/DistanceMoney.h"
+#include "game/common/DistanceMoney.h"
+#include "game/common/ResourceHandler.h"
 #include "game/horde/TouchInput.h"
 #include "game/opposition/Enemy.h"
 #include "game/services/MyAnalyticsManager.h"
-#include "game/ui/ResourceHandler.h"
 #include "game/views/Helper.h"
 
 namespace horde {

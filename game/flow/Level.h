@@ -10,9 +10,9 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
-#include "game/flow/DataValueSavable.h"
+#include "game/common/DataValueSavable.h"
+#include "game/common/LevelProgress.h"
 #include "game/flow/LevelEndTrigger.h"
-#include "game/flow/LevelProgress.h"
 #include "game/horde/Unit.h"
 
 namespace horde {

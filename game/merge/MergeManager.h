@@ -15,7 +15,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
-#include "game/flow/DataValueSavable.h"
+#include "game/common/DataValueSavable.h"
 #include "game/horde/InfestedType.h"
 #include "game/merge/MergeCell.h"
 #include "game/ui/MyButton.h"

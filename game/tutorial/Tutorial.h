@@ -3,7 +3,7 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "game/flow/DataValueSavable.h"
+#include "game/common/DataValueSavable.h"
 #include "game/tutorial/Arrow.h"
 #include "game/tutorial/Hand.h"
 #include "game/tutorial/InfestedHand.h"

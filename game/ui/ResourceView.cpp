@@ -10,8 +10,8 @@
 #include "engine/core/Random.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/Tweens.h"
+#include "game/common/ResourceHandler.h"
 #include "game/ui/MyVibration.h"
-#include "game/ui/ResourceHandler.h"
 
 namespace horde {
 

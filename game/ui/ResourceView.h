@@ -12,8 +12,8 @@
 #include "engine/tween/Sequence.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "game/common/ResourceType.h"
 #include "game/ui/ResourceData.h"
-#include "game/ui/ResourceType.h"
 #include "game/ui/ResourceViewElement.h"
 
 namespace horde {

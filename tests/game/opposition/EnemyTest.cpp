@@ -3,7 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/ui/ResourceHandler.h"
+#include "game/common/ResourceHandler.h"
 #include "tests/game/opposition/OppositionTestScene.h"
 #include "tests/support/EngineFixture.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/core/Event.h"
-#include "game/flow/DataValueSavable.h"
-#include "game/ui/ResourceType.h"
+#include "game/common/DataValueSavable.h"
+#include "game/common/ResourceType.h"
 
 namespace horde {
 
