@@ -78,7 +78,7 @@ Routine Level::LevelProgressCheck() {
     }
 }
 
-void Level::AddMoneyToFinalSum(Enemy* enemy) {
+void Level::AddMoneyToFinalSum(IEnemy* enemy) {
     if (!enemy) return;
     enemy->OnLooseAllHp.Unsubscribe(this, &Level::AddMoneyToFinalSum);
     // Kill money set high in content stops at the largest amount instead of wrapping around.

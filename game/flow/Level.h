@@ -18,6 +18,7 @@
 namespace horde {
 
 class Enemy;
+class IEnemy;
 
 // The root of one playable level: measures how far the horde has come, counts the money the killed enemies
 // were worth, and ends exactly once, won at the end trigger or lost with the horde, reporting the result
@@ -72,7 +73,7 @@ public:
 private:
     void WinLevel();
     void LooseLevel();
-    void AddMoneyToFinalSum(Enemy* enemy);
+    void AddMoneyToFinalSum(IEnemy* enemy);
     void CalculateMoney();
     void StopProgressCheck();
     float DistanceToEnd() const;

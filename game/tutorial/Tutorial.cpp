@@ -61,11 +61,6 @@ void Tutorial::SetParts(const Parts& parts) {
     _bushes = parts.bushes;
 }
 
-bool Tutorial::IsDoneSaved() {
-    BoolDataValueSavable saved{kSaveKey};
-    return saved.Value();
-}
-
 void Tutorial::AddMoney(int amount) {
     const int money = ResourceHandler::GetResourceCount(Enums::ResourceType::Money);
     if (money < amount) ResourceHandler::AddResource(Enums::ResourceType::Money, amount - money, true);

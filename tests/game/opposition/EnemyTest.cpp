@@ -54,7 +54,7 @@ TEST_F(EnemyTest, HitPointsDecideBetweenDyingAndGettingUp) {
         Restart();
         Enemy* enemy = MakeHuman({.armed = c.armed, .hitPoints = 3, .money = 10});
         int raised = 0;
-        enemy->OnLooseAllHp.Subscribe([&](Enemy*) { ++raised; });
+        enemy->OnLooseAllHp.Subscribe([&](IEnemy*) { ++raised; });
         const int moneyBefore = Money();
         FakeInfested* attacker = Attacker(c.damage);
         enemy->TryInfestMe(*attacker);
@@ -149,7 +149,7 @@ TEST_F(EnemyTest, TheNewInfestedComesThroughTheFirstOfTheWeakestAttackers) {
 TEST_F(EnemyTest, ADeadEnemyIgnoresFurtherAttacksPaysOnceAndSpawnsOnce) {
     Enemy* enemy = MakeHuman({.hitPoints = 1, .money = 10});
     int raised = 0;
-    enemy->OnLooseAllHp.Subscribe([&](Enemy*) { ++raised; });
+    enemy->OnLooseAllHp.Subscribe([&](IEnemy*) { ++raised; });
     const int moneyBefore = Money();
     FakeInfested* first = Attacker(1, InfestedType::Weak, 1.0f);
     enemy->TryInfestMe(*first);
