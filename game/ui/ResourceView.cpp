@@ -15,8 +15,6 @@
 
 namespace horde {
 
-HORDE_PROCESS_STATE_RESET(ResourceView::ResetProcessState);
-
 namespace {
 constexpr float kMinFlyDelay = 0.1f;  // seconds before an icon sets off, drawn per icon
 constexpr float kMaxFlyDelay = 0.4f;
@@ -53,15 +51,15 @@ std::vector<int> ResourceView::IconShares(int value, int minAddedValueAtOneTime,
 }
 
 void ResourceView::Awake() {
-    if (!_instance) {
-        _instance = this;
+    if (!SharedInstanceRef()) {
+        SharedInstanceRef() = this;
         ResourceHandler::SetKindsSource(this, this);
     }
 }
 
 void ResourceView::OnDestroy() {
-    if (_instance == this) {
-        _instance.Reset();
+    if (SharedInstanceRef() == this) {
+        SharedInstanceRef().Reset();
         ResourceHandler::SetKindsSource(this, nullptr);
     }
 }

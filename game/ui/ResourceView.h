@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Session.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Sequence.h"
 #include "engine/ui/CanvasGroup.h"
@@ -44,7 +45,7 @@ public:
             .Field("_allResourceData", &ResourceView::_allResourceData);
     }
 
-    static ResourceView* Instance() { return _instance.Get(); }
+    static ResourceView* Instance() { return SharedInstanceRef().Get(); }
     // The resource kinds of the scene's view; empty without one.
     static const std::vector<std::shared_ptr<const ResourceData>>& AllResourceData();
     // The kinds of its records, in their order: what the money store loads and resets.
@@ -88,15 +89,15 @@ public:
         _autoHide = autoHide;
     }
 
-    static void ResetProcessState() { _instance.Reset(); }
-
 private:
     void AddResourceCount(ResourceViewElement* viewElement, int value);
     Routine AddResourceCountCor(Ref<ResourceViewElement> viewElement, int value);
     void SpawnResource();
     Image* GetFlyResource(const ResourceData* resourceData);
 
-    static inline Ref<ResourceView> _instance;
+    static Ref<ResourceView>& SharedInstanceRef() {
+        return Session::Current().Get<SessionInstance<ResourceView>>().instance;
+    }
 
     Ref<Transform> _resourceViewElementParent;
     Ref<Transform> _resourceParent;
