@@ -84,18 +84,23 @@ void ResourceHandler::SetKindsSource(Component* owner, const IResourceKinds* kin
     state.kinds = kinds;
 }
 
-std::vector<ResourceHandler::ResourceType> ResourceHandler::Kinds() {
-    const State& state = Current();
-    if (!state.kinds || !state.kindsOwner) return {};
-    return state.kinds->ResourceKinds();
+namespace {
+// Calls `each` for every kind the registered source lists, in its order; nothing without a source.
+template <class F>
+void ForEachKind(const ResourceHandler::State& state, F&& each) {
+    if (!state.kinds || !state.kindsOwner) return;
+    for (size_t i = 0; i < state.kinds->ResourceKindCount(); ++i)
+        if (const auto kind = state.kinds->ResourceKindAt(i)) each(*kind);
 }
+}  // namespace
 
 void ResourceHandler::LoadAllData() {
-    for (ResourceType type : Kinds()) LoadData(type);
+    ForEachKind(Current(), [](ResourceType type) { LoadData(type); });
 }
 
 void ResourceHandler::ResetAllData() {
-    for (ResourceType type : Kinds()) TrySubtractResource(type, GetResourceCount(type), true);
+    ForEachKind(Current(),
+                [](ResourceType type) { TrySubtractResource(type, GetResourceCount(type), true); });
 }
 
 }  // namespace horde

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -20,7 +21,9 @@ class IResourceKinds {
 public:
     using ResourceType = Enums::ResourceType;
     virtual ~IResourceKinds() = default;
-    virtual std::vector<ResourceType> ResourceKinds() const = 0;
+    // Entries, in order; an entry without a kind (an empty record) is skipped.
+    virtual size_t ResourceKindCount() const = 0;
+    virtual std::optional<ResourceType> ResourceKindAt(size_t index) const = 0;
 };
 
 // The money store: one saved amount per resource kind, created on first use under the kind's name
@@ -76,7 +79,6 @@ public:
 
 private:
     static IntDataValueSavable& Entry(ResourceType type);
-    static std::vector<ResourceType> Kinds();
     static State& Current() { return Session::Current().Get<State>(); }
 };
 

@@ -51,19 +51,6 @@ void Infested::SetParts(const Parts& parts) {
     _enemyLocator = parts.enemyLocator;
 }
 
-void Infested::RelayMergeCells(EventView<MergeCell*> enter, EventView<MergeCell*> exit) {
-    enter.Subscribe(this, &Infested::MergeCellEntered);
-    exit.Subscribe(this, &Infested::MergeCellLeft);
-}
-
-void Infested::MergeCellEntered(MergeCell* cell) {
-    _onMergeCellEnter.Raise(cell);
-}
-
-void Infested::MergeCellLeft(MergeCell* cell) {
-    _onMergeCellExit.Raise(cell);
-}
-
 void Infested::Awake() {
     _agent = GetComponent<NavMeshAgent>();
 }

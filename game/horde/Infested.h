@@ -75,8 +75,10 @@ public:
     // Once, by the pool's factory, right after the copy is made.
     void InitSettings(const InfestedSettings& settings);
 
-    // Re-raises the contacts of a merge-cell sensor (on its object or below it) as its own.
-    void RelayMergeCells(EventView<MergeCell*> enter, EventView<MergeCell*> exit);
+    // The merge-cell sensor of its template (on its object or below it) reports its contacts here; the
+    // infested raises them as its own events.
+    void MergeCellEntered(MergeCell* cell) { _onMergeCellEnter.Raise(cell); }
+    void MergeCellLeft(MergeCell* cell) { _onMergeCellExit.Raise(cell); }
 
     // IInfested.
     EventView<MergeCell*> MergeCellEnter() override { return OnMergeCellEnter; }
@@ -166,8 +168,6 @@ public:
     static constexpr float kSpawnAnimationSeconds = 1.2f;
 
 private:
-    void MergeCellEntered(MergeCell* cell);
-    void MergeCellLeft(MergeCell* cell);
     void SetStateMachine();
 
     Ref<ParticleSystem> _spawnParticle;

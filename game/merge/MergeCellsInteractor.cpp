@@ -9,19 +9,20 @@ namespace horde {
 
 void MergeCellsInteractor::Awake() {
     _infested = gameObject().GetComponentInParent<Infested>();
-    if (Infested* infested = _infested.Get()) infested->RelayMergeCells(OnMergeCellEnter, OnMergeCellExit);
 }
 
 void MergeCellsInteractor::OnTriggerEnter(Collider& other) {
     MergeCell* cell = other.gameObject().GetComponent<MergeCell>();
     if (!cell) return;
     OnMergeCellEnter.Raise(cell);
+    if (Infested* infested = _infested.Get()) infested->MergeCellEntered(cell);
 }
 
 void MergeCellsInteractor::OnTriggerExit(Collider& other) {
     MergeCell* cell = other.gameObject().GetComponent<MergeCell>();
     if (!cell) return;
     OnMergeCellExit.Raise(cell);
+    if (Infested* infested = _infested.Get()) infested->MergeCellLeft(cell);
 }
 
 }  // namespace horde

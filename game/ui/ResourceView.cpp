@@ -64,11 +64,9 @@ void ResourceView::OnDestroy() {
     }
 }
 
-std::vector<ResourceView::ResourceType> ResourceView::ResourceKinds() const {
-    std::vector<ResourceType> kinds;
-    for (const auto& data : _allResourceData)
-        if (data) kinds.push_back(data->Type());
-    return kinds;
+std::optional<ResourceView::ResourceType> ResourceView::ResourceKindAt(size_t index) const {
+    if (index >= _allResourceData.size() || !_allResourceData[index]) return std::nullopt;
+    return _allResourceData[index]->Type();
 }
 
 void ResourceView::OnEnable() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/content/Fields.h"
@@ -49,7 +50,8 @@ public:
     // The resource kinds of the scene's view; empty without one.
     static const std::vector<std::shared_ptr<const ResourceData>>& AllResourceData();
     // The kinds of its records, in their order: what the money store loads and resets.
-    std::vector<ResourceType> ResourceKinds() const override;
+    size_t ResourceKindCount() const override { return _allResourceData.size(); }
+    std::optional<ResourceType> ResourceKindAt(size_t index) const override;
 
     // What each flying icon of one addition of `value` carries: at most `maxSpawnCount` icons of at least
     // `minAddedValueAtOneTime` each, the last one taking the remainder so the shares add up to `value`. No
