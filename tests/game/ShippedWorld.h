@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ContentTypes.h"
+#include "game/ContentTypes.h"
 #include "engine/camera/FramingTransposer.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/content/ContentDatabase.h"
@@ -25,7 +25,7 @@
 #include "game/horde/TouchInput.h"
 #include "game/horde/Unit.h"
 #include "game/horde/UnitMovement.h"
-#include "game/merge/InfestedPool.h"
+#include "game/horde/InfestedPool.h"
 #include "game/opposition/BulletPool.h"
 #include "game/opposition/BulletSettings.h"
 #include "game/opposition/Enemy.h"

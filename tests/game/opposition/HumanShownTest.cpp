@@ -18,7 +18,7 @@
 #include "engine/ui/Text.h"
 #include "game/opposition/Civilian.h"
 #include "game/opposition/EnemyGun.h"
-#include "game/ui/ResourceHandler.h"
+#include "game/common/ResourceHandler.h"
 #include "game/views/HpBarView.h"
 #include "tests/game/ShippedWorld.h"
 
