@@ -79,6 +79,7 @@ struct InfestedRow {
     std::optional<float> barFill = {};
     std::optional<bool> outline = {};
     std::optional<int> flashes = {};
+    bool hideIcon = false;
     std::vector<const char*> triggers = {};    // set at least once by the end
     std::vector<const char*> noTriggers = {};  // never set
     const char* baseLayerState = nullptr;      // played on layer 0
@@ -241,6 +242,24 @@ std::vector<InfestedRow> InfestedRows() {
          .speedMax = 0.0f,
          .sideMax = 0.02f,
          .facing = Vec3(0, 0, 1)},
+        {.state = "hidden in a bush: the hide icon over it, still following",
+         .enter =
+             [](InfestedShownTest& t) {
+                 Infested* infested = t.Following();
+                 infested->HideInfested();
+                 return infested;
+             },
+         .seconds = 0.25,
+         .finger = Vec2(1, 0),
+         .barShown = false,
+         .outline = true,
+         .hideIcon = true,
+         .speedMin = 0.99f,
+         .along = Vec3(1, 0, 0),
+         .moveMin = 0.3f,
+         .moveMax = 1.5f,
+         .sideMax = 0.1f,
+         .facing = Vec3(1, 0, 0)},
         {.state = "hurt: the bar shows what is left and the body flashes",
          .enter =
              [](InfestedShownTest& t) {
@@ -321,7 +340,7 @@ TEST_P(InfestedStateShown, BarOutlineAnimationAndMotion) {
     if (row.flashes) {
         EXPECT_EQ(Flashes(*infested), *row.flashes) << "flashes";
     }
-    EXPECT_FALSE(infested->hideIcon()->activeSelf()) << "hide icon";
+    EXPECT_EQ(infested->hideIcon()->activeSelf(), row.hideIcon) << "hide icon";
 
     Animator& animator = *infested->animator();
     for (const char* trigger : row.triggers) EXPECT_GT(Triggers(*infested, trigger), 0) << trigger;
@@ -394,6 +413,7 @@ TEST_F(InfestedShownTest, AnInfestedTakenAgainFromThePoolJoinsWithFullHitPointsA
     EXPECT_EQ(again->CurrentHitPoints(), 3);
     EXPECT_TRUE(again->IsAlive());
     EXPECT_FLOAT_EQ(again->hpBarView()->Fill(), 1.0f);
+    EXPECT_FLOAT_EQ(again->TransformToRescale()->localScale().x, 1.0f) << "its shrunk body whole again";
     EXPECT_FALSE(again->hpBarView()->IsShown());
     Seconds(1.5);
     EXPECT_TRUE(unit->IsMember(*again)) << "it lives on after standing up";
