@@ -1,5 +1,6 @@
 #include "game/flow/SceneBasedLevelManager.h"
 
+#include "engine/content/LoadedRecords.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -25,6 +26,7 @@ int SceneBasedLevelManager::LevelCount() const {
 }
 
 void SceneBasedLevelManager::Awake() {
+    if (!_scenesContainer) _scenesContainer = LoadedRecords::Only<ScenesContainer>();
     if (!_scenesContainer) Log::Error("Не создан ScenesContainer");
 }
 
