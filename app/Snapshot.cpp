@@ -15,7 +15,6 @@
 #include "game/merge/MergeCell.h"
 #include "game/merge/MergeManager.h"
 #include "game/opposition/Enemy.h"
-#include "game/opposition/LevelSearch.h"
 #include "game/services/MyPoliciesManager.h"
 #include "game/services/RateUsManager.h"
 #include "game/tutorial/Tutorial.h"
@@ -23,6 +22,7 @@
 #include "game/ui/ResourceType.h"
 #include "game/ui/SceneUI.h"
 #include "game/ui/SettingsExpandButton.h"
+#include "game/views/LevelSearch.h"
 
 namespace horde {
 

@@ -19,6 +19,7 @@
 #include "game/flow/Level.h"
 #include "game/flow/PrefabsContainer.h"
 #include "game/flow/Statistics.h"
+#include "game/horde/TouchInputView.h"
 #include "game/ui/GameWindow.h"
 #include "game/ui/MyButton.h"
 #include "game/ui/SceneUI.h"
@@ -176,6 +177,25 @@ TEST_F(ShippedInterfaceTest, AStartAfterTapToPlayDoesNotPutTheLevelTextsFadeOff)
     ButtonNamed("start")->GetComponent<MyButton>()->ClickButton();
     Seconds(0.7);  // 1.5 s after the tap, 0.7 s after the start: the tap's interval and fade are over
     EXPECT_FALSE(window->IsLevelTextVisible());
+}
+
+// The in-game restart creates the new level in the frame of the click, while the old level still exists until
+// the end of that frame: the new merge board must switch off its own joystick pad, not the old one's, or the
+// new pad's ring follows the finger while the player drags infested.
+TEST_F(ShippedInterfaceTest, AnInGameRestartSwitchesOffTheNewLevelsPadNotTheOldOnes) {
+    PlayGame(1);
+    auto* ui = FindObjectOfType<SceneUI>();
+    ASSERT_TRUE(ui && ui->GameWindow() && ui->GameWindow()->RestartButton());
+    Level* old = FindObjectOfType<Level>();
+    ASSERT_NE(old, nullptr);
+    ui->GameWindow()->RestartButton()->ClickButton();
+    Frames(3);
+    std::vector<Level*> levels = FindObjectsOfType<Level>();
+    ASSERT_EQ(levels.size(), 1u);
+    ASSERT_NE(levels[0], old);
+    auto* pad = levels[0]->gameObject().GetComponentInChildren<TouchInputView>();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_TRUE(pad->IsTurnedOff()) << "the new level's pad shows during its merge phase";
 }
 
 }  // namespace
