@@ -14,15 +14,19 @@
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/Level.h"
 #include "game/flow/PrefabsContainer.h"
 #include "game/flow/Statistics.h"
 #include "game/horde/TouchInputView.h"
+#include "game/horde/Unit.h"
 #include "game/ui/GameWindow.h"
+#include "game/ui/LosingWindow.h"
 #include "game/ui/MyButton.h"
 #include "game/ui/SceneUI.h"
+#include "game/ui/VictoryWindow.h"
 #include "tests/support/EngineFixture.h"
 
 namespace horde::testing {
@@ -177,6 +181,57 @@ TEST_F(ShippedInterfaceTest, AStartAfterTapToPlayDoesNotPutTheLevelTextsFadeOff)
     ButtonNamed("start")->GetComponent<MyButton>()->ClickButton();
     Seconds(0.7);  // 1.5 s after the tap, 0.7 s after the start: the tap's interval and fade are over
     EXPECT_FALSE(window->IsLevelTextVisible());
+}
+
+// A result window's button shrinks the window away in 0.21 s; the window then fades out when the next
+// attempt begins. The shipped windows are root canvases, whose layout fits their scale to the screen every
+// frame: the shrink must hold through that, or the window comes back at full size over the next level.
+TEST_F(ShippedInterfaceTest, AResultWindowThatShrankAwayStaysAwayOverTheNextAttempt) {
+    struct Case {
+        const char* name;
+        bool win;
+    };
+    for (const Case& c : {Case{"continue after a win", true}, Case{"try again after a loss", false}}) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        database = ContentDatabase();
+        PlayGame(1);
+        if (HasFatalFailure()) return;
+        auto* ui = FindObjectOfType<SceneUI>();
+        ASSERT_TRUE(ui && ui->VictoryWindow() && ui->LosingWindow());
+        Level* level = FindObjectOfType<Level>();
+        ASSERT_NE(level, nullptr);
+        if (c.win) {
+            level->transform().Find("Unit")->SetPosition(level->transform().Find("LevelEnd")->position());
+            Seconds(0.3);
+        } else {
+            level->transform().Find("Unit")->GetComponent<Unit>()->OnAllInfestedsKilled.Raise();
+            Seconds(1.0);
+        }
+        CanvasBasedWindow* window = c.win ? static_cast<CanvasBasedWindow*>(ui->VictoryWindow())
+                                          : static_cast<CanvasBasedWindow*>(ui->LosingWindow());
+        MyButton* button =
+            c.win ? ui->VictoryWindow()->ContinueButton() : ui->LosingWindow()->RestartButton();
+        ASSERT_TRUE(window->IsShown());
+        ASSERT_NE(button, nullptr);
+        auto* canvas = window->GetComponent<Canvas>();
+        ASSERT_TRUE(canvas && canvas->isRootCanvas()) << "the shipped windows are root canvases";
+        // The scale the window is drawn at, relative to its fit to the screen.
+        auto drawnScale = [&] { return window->transform().localScale().x / canvas->scaleFactor(); };
+        EXPECT_FLOAT_EQ(drawnScale(), 1.0f) << "a shown result window is drawn at full size";
+
+        button->ClickButton();
+        Seconds(0.25);
+        for (int frame = 0; frame < 90; ++frame) {
+            Frames(1);
+            if (window->IsCanvasEnabled() && window->Alpha() > 0) {
+                ASSERT_LT(drawnScale(), 0.01f) << "frame " << frame << " after the shrink: drawn again";
+            }
+        }
+        EXPECT_FALSE(window->IsCanvasEnabled()) << "the window has faded out by now";
+        EXPECT_TRUE(ui->GameWindow()->IsShown()) << "the next attempt has begun";
+    }
 }
 
 // The in-game restart creates the new level in the frame of the click, while the old level still exists until
