@@ -52,6 +52,7 @@ void CanvasBasedWindow::SetWindowScale(float scale) {
 void CanvasBasedWindow::SetCanvasEnabled(bool value) {
     _canvasEnabled = value;
     if (Canvas* canvas = _canvas.Get()) canvas->SetEnabled(value);
+    if (!value) OnHidden();
 }
 
 void CanvasBasedWindow::Enable(bool value, float delay, float duration) {

@@ -59,6 +59,9 @@ public:
     }
 
 protected:
+    // Called when a hide has run its course and the canvas stops drawing (at once or at the end of the fade).
+    virtual void OnHidden() {}
+
     float _showDelay = 0;
     float _fadeInDuration = 0;
     float _fadeOutDuration = 0;

@@ -90,6 +90,26 @@ TEST_F(GameWindowTest, TheLevelTextFadesAfterItsIntervalAndAShowDuringTheFadeBri
     EXPECT_TRUE(window->IsLevelTextVisible());
 }
 
+// A fade of the whole colour to transparent black passes through grey; the text keeps its white while its
+// alpha alone goes.
+TEST_F(GameWindowTest, TheLevelTextFadesItsAlphaNotThroughGrey) {
+    window->Enable(true, -1, -1);
+    window->HideLevelTextAfterDelay();
+    Seconds(0.95);
+    int fadingFrames = 0;
+    for (int frame = 0; frame < 30 && text->color().a > 0; ++frame) {
+        Frames(1);
+        const Color c = text->color();
+        if (c.a <= 0 || c.a >= 1) continue;
+        ++fadingFrames;
+        EXPECT_EQ(c.r, 1.0f) << "frame " << frame;
+        EXPECT_EQ(c.g, 1.0f) << "frame " << frame;
+        EXPECT_EQ(c.b, 1.0f) << "frame " << frame;
+    }
+    EXPECT_GT(fadingFrames, 5);
+    EXPECT_FALSE(window->IsLevelTextVisible());
+}
+
 TEST_F(GameWindowTest, TappingTwiceStillFadesTheTextOnceTheIntervalHasPassed) {
     window->Enable(true, -1, -1);
     window->HideLevelTextAfterDelay();

@@ -183,6 +183,58 @@ TEST_F(ShippedInterfaceTest, AStartAfterTapToPlayDoesNotPutTheLevelTextsFadeOff)
     EXPECT_FALSE(window->IsLevelTextVisible());
 }
 
+// A win advances the level number before the game window is told to hide. While it fades out the window must
+// go on showing what it showed: its own level's number (or no number, once it had faded after tap to play)
+// and the bar where the run ended, not the next level's number over an empty bar.
+TEST_F(ShippedInterfaceTest, TheGameWindowFadesOutShowingItsOwnLevelNotTheNext) {
+    for (bool tapped : {false, true}) {
+        SCOPED_TRACE(tapped ? "the level text had faded after tap to play" : "the level text still up");
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        database = ContentDatabase();
+        PlayGame(1);
+        if (HasFatalFailure()) return;
+        auto* ui = FindObjectOfType<SceneUI>();
+        ASSERT_TRUE(ui && ui->GameWindow());
+        GameWindow* window = ui->GameWindow();
+        if (tapped) {
+            window->TapToPlayButton()->ClickButton();
+            Seconds(1.6);
+        }
+        Level* level = FindObjectOfType<Level>();
+        ASSERT_NE(level, nullptr);
+        Transform* unit = level->transform().Find("Unit");
+        Transform* end = level->transform().Find("LevelEnd");
+        unit->SetPosition(math::Lerp(unit->position(), end->position(), 0.5f));
+        Seconds(0.3);
+        const std::string text = window->LevelText();
+        const bool textVisible = window->IsLevelTextVisible();
+        const float fill = window->ProgressFill();
+        ASSERT_EQ(textVisible, !tapped);
+        ASSERT_GT(fill, 0.0f);
+
+        unit->SetPosition(end->position());
+        int fadingFrames = 0;
+        for (int frame = 0; frame < 30 && !ui->VictoryWindow()->IsShown(); ++frame) Frames(1);
+        ASSERT_TRUE(ui->VictoryWindow()->IsShown());
+        for (int frame = 0; frame < 60 && window->IsCanvasEnabled(); ++frame) {
+            ASSERT_FALSE(window->IsShown());
+            if (window->Alpha() > 0) {
+                ++fadingFrames;
+                EXPECT_EQ(window->LevelText(), text) << "frame " << frame;
+                EXPECT_EQ(window->IsLevelTextVisible(), textVisible) << "frame " << frame;
+                EXPECT_GE(window->ProgressFill(), fill) << "frame " << frame;
+            }
+            Frames(1);
+        }
+        EXPECT_GT(fadingFrames, 0) << "the window fades out over the victory window";
+        EXPECT_FALSE(window->IsCanvasEnabled());
+        EXPECT_EQ(window->LevelText(), "LEVEL " + std::to_string(Statistics::PlayerLevel()))
+            << "once gone it holds the next level's number for its next show";
+        EXPECT_EQ(window->ProgressFill(), 0.0f);
+    }
+}
+
 // A result window's button shrinks the window away in 0.21 s; the window then fades out when the next
 // attempt begins. The shipped windows are root canvases, whose layout fits their scale to the screen every
 // frame: the shrink must hold through that, or the window comes back at full size over the next level.
