@@ -136,9 +136,10 @@ void GameWindow::UpdateProgressBar(LevelProgress levelProgress) {
 }
 
 void GameWindow::SetLastTryPosition(float lastTryProgress) {
-    _lastTryProgress = lastTryProgress;
+    // A best try outside 0..1 can only come from a bad saved value; the marker stays on the bar.
+    _lastTryProgress = std::isnan(lastTryProgress) ? 0.0f : std::clamp(lastTryProgress, 0.0f, 1.0f);
     const float w = BarWidth();
-    MoveHorizontally(_lastTryRectTransform.Get(), w * lastTryProgress - w * 0.5f);
+    MoveHorizontally(_lastTryRectTransform.Get(), w * _lastTryProgress - w * 0.5f);
 }
 
 }  // namespace horde

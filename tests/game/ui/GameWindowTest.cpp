@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/core/GameObject.h"
@@ -53,7 +54,7 @@ TEST_F(GameWindowTest, ShowingWritesTheDisplayedLevelNumberAndEmptiesTheBar) {
     EXPECT_EQ(barImage->fillAmount(), 0.0f);
 }
 
-TEST_F(GameWindowTest, TheIndicatorFollowsTheClampedFillAndTheBestTryMarkerIsNotClamped) {
+TEST_F(GameWindowTest, TheIndicatorFollowsTheClampedFill) {
     struct Case {
         float progress;
         float fill;
@@ -66,13 +67,26 @@ TEST_F(GameWindowTest, TheIndicatorFollowsTheClampedFillAndTheBestTryMarkerIsNot
         EXPECT_FLOAT_EQ(Anchored(indicator).x, c.indicatorX);
         EXPECT_FLOAT_EQ(Anchored(indicator).y, 7) << "the vertical position is kept";
     }
-    window->SetLastTryPosition(0.5f);
-    EXPECT_FLOAT_EQ(Anchored(lastTry).x, 0);
-    EXPECT_FLOAT_EQ(Anchored(lastTry).y, 3);
-    window->SetLastTryPosition(0);
-    EXPECT_FLOAT_EQ(Anchored(lastTry).x, -320) << "a fresh level puts the marker at the left end";
-    window->SetLastTryPosition(1.5f);
-    EXPECT_FLOAT_EQ(Anchored(lastTry).x, 640);
+}
+
+// The best try comes from the saved store; a bad saved value outside 0..1 must not put the marker off the
+// bar.
+TEST_F(GameWindowTest, TheBestTryMarkerStaysOnTheBarWhateverTheSavedValue) {
+    struct Case {
+        float lastTry;
+        float markerX;
+        float shown;
+    };
+    const Case cases[] = {{0.5f, 0, 0.5f}, {0, -320, 0},  {1, 320, 1},
+                          {1.5f, 320, 1},  {-2, -320, 0}, {std::nanf(""), -320, 0},
+                          {1e30f, 320, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastTry);
+        window->SetLastTryPosition(c.lastTry);
+        EXPECT_FLOAT_EQ(Anchored(lastTry).x, c.markerX);
+        EXPECT_FLOAT_EQ(Anchored(lastTry).y, 3) << "the vertical position is kept";
+        EXPECT_FLOAT_EQ(window->LastTryProgress(), c.shown);
+    }
 }
 
 TEST_F(GameWindowTest, TheLevelTextFadesAfterItsIntervalAndAShowDuringTheFadeBringsItBack) {
