@@ -1,8 +1,8 @@
 #include "app/DevTools.h"
 
 #include "engine/core/Engine.h"
+#include "game/common/Statistics.h"
 #include "game/flow/MainController.h"
-#include "game/flow/Statistics.h"
 #include "game/ui/SceneUI.h"
 
 namespace horde::DevTools {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/BoardTargets.h"
-#include "app/ContentTypes.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -15,8 +14,9 @@
 #include "engine/input/TouchScreen.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/ContentTypes.h"
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
-#include "game/flow/Statistics.h"
 #include "game/horde/Unit.h"
 #include "game/services/RateUsManager.h"
 #include "game/services/RateUsPopUp.h"

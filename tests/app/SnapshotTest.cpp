@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/BoardTargets.h"
-#include "app/ContentTypes.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -17,12 +16,13 @@
 #include "engine/input/TouchScreen.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/ContentTypes.h"
+#include "game/common/ResourceHandler.h"
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
-#include "game/flow/Statistics.h"
 #include "game/horde/Infested.h"
 #include "game/horde/Unit.h"
 #include "game/opposition/Enemy.h"
-#include "game/ui/ResourceHandler.h"
 #include "tests/support/EngineFixture.h"
 
 namespace horde::testing {

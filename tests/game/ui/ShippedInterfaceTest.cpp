@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ContentTypes.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -17,9 +16,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ContentTypes.h"
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
 #include "game/flow/PrefabsContainer.h"
-#include "game/flow/Statistics.h"
 #include "game/horde/TouchInputView.h"
 #include "game/horde/Unit.h"
 #include "game/ui/GameWindow.h"
