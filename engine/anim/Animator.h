@@ -24,8 +24,8 @@ enum class AnimatorPose : uint8_t {
 };
 
 // Animation state of an object: parameters (floats, ints, bools, triggers), the current state of each layer
-// and the layer weights. Nothing is skinned here; the renderer reads the state names and parameters, tests
-// read the history of calls.
+// and the layer weights. Nothing is skinned here: the renderer poses a figure by the pose content gives its
+// latest trigger or state (SetPose), and tests read the history of calls.
 //
 // With a controller, parameters and states are the controller's: the animator advances each layer's
 // normalized time in LateUpdate (before the game's LateUpdates) and takes at most one transition per layer
