@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/Tweens.h"
@@ -36,13 +37,13 @@ void ResourceViewElement::UpdateResourceCount() {
 }
 
 void ResourceViewElement::AddResource(int value) {
-    _currentResourceCount += value;
+    _currentResourceCount = math::AddSaturated(_currentResourceCount, value);
     ScaleIcon();
     RefreshText();
 }
 
 void ResourceViewElement::SubtractResource(int value) {
-    _currentResourceCount -= value;
+    _currentResourceCount = math::SubtractSaturated(_currentResourceCount, value);
     ScaleIcon();
     RefreshText();
 }

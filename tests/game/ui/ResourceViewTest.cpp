@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -189,6 +191,24 @@ TEST_F(ResourceViewTest, OverlappingAdditionsBothLandInFull) {
     Seconds(2.0);
     EXPECT_EQ(element->CurrentResourceCount(), 1030);
     EXPECT_EQ(view->IdleFlyResourceCount(), 18u);
+}
+
+// A kill paying the largest amount (a designer's _moneyForEnemyElimination of INT_MAX) on top of saved money:
+// the bank stops at the largest amount, and so must the counter that shows it, with or without the flight.
+TEST_F(ResourceViewTest, TheCounterStopsAtTheLargestAmountAsTheBankDoes) {
+    for (const bool fly : {false, true}) {
+        SCOPED_TRACE(fly ? "flying icons" : "no flight");
+        Build(fly, false, 100);
+        ResourceHandler::AddResource(ResourceType::Money, INT_MAX, false);
+        Seconds(2.0);
+        EXPECT_EQ(ResourceHandler::GetResourceCount(ResourceType::Money), INT_MAX);
+        EXPECT_EQ(element->CurrentResourceCount(), INT_MAX);
+        EXPECT_EQ(element->ResourceCountText()->text(), "2147483647");
+        ResourceHandler::TrySubtractResource(ResourceType::Money, INT_MAX, false);
+        EXPECT_EQ(element->CurrentResourceCount(), 0);
+        DestroyImmediate(&view->gameObject());
+        Frames(1);
+    }
 }
 
 }  // namespace
