@@ -49,6 +49,9 @@ namespace {
 constexpr int kBadInput = 2;
 constexpr int kNotSaved = 1;
 constexpr int kStoreInUse = 3;
+constexpr int kBotStuck = 4;
+// Game time the bot may spend on one level without a result before it gives up.
+constexpr double kBotPatienceSeconds = 300;
 
 int Fail(const std::string& line, int status = kBadInput) {
     std::cerr << line << "\n";
@@ -301,10 +304,11 @@ int RunGame(RunOptions options) {
         if (auto d = sight.SteerDirection()) return std::array{d->x, d->y};
         return std::nullopt;
     };
-    // A bot that cannot finish (a level it cannot win) must not run for ever when no time limit was given.
-    const double botBudget = options.autoplay && !options.seconds && !options.frames
-                                 ? 300.0 * static_cast<double>(options.levels.value_or(1))
-                                 : 0.0;
+    // A bot that cannot finish (a level it cannot win or lose) must not run for ever when no time limit was
+    // given, nor end as if it had played: it stops once a level has gone that long without a result.
+    const bool botWatched = options.autoplay && !options.seconds && !options.frames;
+    int resultsSeen = 0;
+    double lastResultTime = 0;
     bool fingerDown = false;
     int status = 0;
     // A script or the bot owns the touch screen; the window then leaves the player's pointer out.
@@ -317,9 +321,18 @@ int RunGame(RunOptions options) {
         if (options.frames && Time::frameCount() >= *options.frames) return false;
         if (options.seconds && Time::time() + 1e-9 >= *options.seconds) return false;
         if (options.autoplay && options.levels && watcher.results() >= *options.levels) return false;
-        if (botBudget > 0 && Time::time() >= botBudget) {
-            Log::Warning("autoplay: stopped after {} s of game time with {} level results", botBudget,
-                         watcher.results());
+        if (botWatched && watcher.results() != resultsSeen) {
+            resultsSeen = watcher.results();
+            lastResultTime = Time::time();
+        } else if (botWatched && Time::time() - lastResultTime >= kBotPatienceSeconds) {
+            const MergeManager* board = FindObjectOfType<MergeManager>();
+            status =
+                Fail("horde: --autoplay: no level result in " + std::to_string(int(kBotPatienceSeconds)) +
+                         " s of game time (LEVEL " + std::to_string(Statistics::PlayerLevel()) +
+                         (board && !board->LevelStarted() ? ", in the merge phase" : ", during the run") +
+                         ", after " + std::to_string(resultsSeen) +
+                         " level results); the bot cannot finish this level and stops",
+                     kBotStuck);
             return false;
         }
         if (window && !window->BeginFrame(touches, driven)) return false;
