@@ -6,10 +6,12 @@
 #include <optional>
 
 #include "engine/core/Engine.h"
+#include "game/common/ResourceHandler.h"
+#include "game/common/ResourceType.h"
+#include "game/common/Settings.h"
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManagerController.h"
-#include "game/flow/Settings.h"
-#include "game/flow/Statistics.h"
 #include "game/horde/Infested.h"
 #include "game/horde/Unit.h"
 #include "game/merge/MergeCell.h"
@@ -19,8 +21,6 @@
 #include "game/services/MyPoliciesManager.h"
 #include "game/services/RateUsManager.h"
 #include "game/tutorial/Tutorial.h"
-#include "game/ui/ResourceHandler.h"
-#include "game/ui/ResourceType.h"
 #include "game/ui/SceneUI.h"
 #include "game/ui/SettingsExpandButton.h"
 

@@ -11,11 +11,11 @@
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshGround.h"
-#include "game/flow/DistanceMoney.h"
+#include "game/common/DistanceMoney.h"
+#include "game/common/ResourceHandler.h"
 #include "game/horde/TouchInput.h"
 #include "game/opposition/Enemy.h"
 #include "game/services/MyAnalyticsManager.h"
-#include "game/ui/ResourceHandler.h"
 #include "game/views/Helper.h"
 
 namespace horde {
@@ -78,7 +78,7 @@ Routine Level::LevelProgressCheck() {
     }
 }
 
-void Level::AddMoneyToFinalSum(Enemy* enemy) {
+void Level::AddMoneyToFinalSum(IEnemy* enemy) {
     if (!enemy) return;
     enemy->OnLooseAllHp.Unsubscribe(this, &Level::AddMoneyToFinalSum);
     // Kill money set high in content stops at the largest amount instead of wrapping around.

@@ -1,8 +1,8 @@
 #include "game/flow/LevelManagerBase.h"
 
 #include "engine/core/Math.h"
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
-#include "game/flow/Statistics.h"
 #include "game/services/MyAnalyticsManager.h"
 
 namespace horde {

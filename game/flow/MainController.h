@@ -3,8 +3,8 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/common/LevelProgress.h"
 #include "game/flow/LevelManagerController.h"
-#include "game/flow/LevelProgress.h"
 #include "game/ui/SceneUI.h"
 
 #include "engine/fx/ParticleSystem.h"

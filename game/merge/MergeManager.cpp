@@ -13,13 +13,13 @@
 #include "engine/core/Math.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/common/ResourceHandler.h"
 #include "game/horde/Infested.h"
+#include "game/horde/InfestedPool.h"
 #include "game/horde/TouchInput.h"
 #include "game/horde/TouchInputView.h"
 #include "game/horde/Unit.h"
-#include "game/merge/InfestedPool.h"
-#include "game/tutorial/Tutorial.h"
-#include "game/ui/ResourceHandler.h"
+#include "game/merge/TutorialBase.h"
 #include "game/views/Helper.h"
 
 namespace horde {
@@ -95,8 +95,8 @@ std::optional<int> MergeManager::InfestedCostFor(bool tutorialDone, int startCos
 }
 
 bool MergeManager::TutorialIsDone() {
-    if (Tutorial* tutorial = _tutorial.Get()) return tutorial->IsDone.Value();
-    return Tutorial::IsDoneSaved();
+    if (TutorialBase* tutorial = _tutorial.Get()) return tutorial->IsDone.Value();
+    return TutorialBase::IsDoneSaved();
 }
 
 std::optional<int> MergeManager::_infestedCost() {

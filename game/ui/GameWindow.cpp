@@ -9,7 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/flow/Statistics.h"
+#include "game/common/Statistics.h"
 #include "game/ui/MyButton.h"
 #include "game/views/Helper.h"
 

@@ -8,7 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/flow/LevelProgress.h"
+#include "game/common/LevelProgress.h"
 #include "game/ui/CanvasBasedWindow.h"
 #include "game/ui/MyButton.h"
 

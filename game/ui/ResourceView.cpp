@@ -10,8 +10,8 @@
 #include "engine/core/Random.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/Tweens.h"
+#include "game/common/ResourceHandler.h"
 #include "game/ui/MyVibration.h"
-#include "game/ui/ResourceHandler.h"
 
 namespace horde {
 
@@ -53,11 +53,24 @@ std::vector<int> ResourceView::IconShares(int value, int minAddedValueAtOneTime,
 }
 
 void ResourceView::Awake() {
-    if (!_instance) _instance = this;
+    if (!_instance) {
+        _instance = this;
+        ResourceHandler::SetKindsSource(this, this);
+    }
 }
 
 void ResourceView::OnDestroy() {
-    if (_instance == this) _instance.Reset();
+    if (_instance == this) {
+        _instance.Reset();
+        ResourceHandler::SetKindsSource(this, nullptr);
+    }
+}
+
+std::vector<ResourceView::ResourceType> ResourceView::ResourceKinds() const {
+    std::vector<ResourceType> kinds;
+    for (const auto& data : _allResourceData)
+        if (data) kinds.push_back(data->Type());
+    return kinds;
 }
 
 void ResourceView::OnEnable() {

@@ -7,7 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/Tweens.h"
-#include "game/ui/ResourceHandler.h"
+#include "game/common/ResourceHandler.h"
 
 namespace horde {
 

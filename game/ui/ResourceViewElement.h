@@ -8,8 +8,8 @@
 #include "engine/core/Object.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/common/ResourceType.h"
 #include "game/ui/ResourceData.h"
-#include "game/ui/ResourceType.h"
 
 namespace horde {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/tween/Tweens.h"
-#include "game/flow/DistanceMoney.h"
+#include "game/common/DistanceMoney.h"
 
 namespace horde {
 

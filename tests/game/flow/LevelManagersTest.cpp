@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "game/common/Statistics.h"
 #include "game/flow/SceneBasedLevelManager.h"
 #include "game/flow/ScenesContainer.h"
-#include "game/flow/Statistics.h"
 #include "tests/game/flow/FlowTestScene.h"
 #include "tests/support/LogCapture.h"
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/core/Transform.h"
-#include "game/flow/DistanceMoney.h"
+#include "game/common/DistanceMoney.h"
+#include "game/common/ResourceHandler.h"
 #include "game/flow/Level.h"
 #include "game/horde/TouchInput.h"
 #include "game/opposition/Enemy.h"
-#include "game/ui/ResourceHandler.h"
 #include "tests/game/flow/FlowTestScene.h"
 #include "tests/support/LogCapture.h"
 

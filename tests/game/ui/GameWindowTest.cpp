@@ -8,7 +8,7 @@
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/RectTransform.h"
-#include "game/flow/Statistics.h"
+#include "game/common/Statistics.h"
 #include "tests/support/EngineFixture.h"
 
 namespace horde::testing {

@@ -16,7 +16,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/ui/ResourceHandler.h"
+#include "game/common/ResourceHandler.h"
 #include "game/ui/ResourceViewElement.h"
 #include "game/ui/VibrationHandler.h"
 #include "tests/support/EngineFixture.h"

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ContentTypes.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -16,9 +15,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ContentTypes.h"
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
 #include "game/flow/PrefabsContainer.h"
-#include "game/flow/Statistics.h"
 #include "game/ui/GameWindow.h"
 #include "game/ui/MyButton.h"
 #include "game/ui/SceneUI.h"
