@@ -756,7 +756,9 @@ std::unique_ptr<MemoryPrefsStore> SqlitePrefsStore::ReadSavedValues(const std::s
         impl.Close();
         if (result.kind != LoadResult::Kind::Loaded && result.kind != LoadResult::Kind::Recovered) continue;
         auto values = std::make_unique<MemoryPrefsStore>();
-        for (const auto& [key, value] : impl.view.Values())
+        // Not a structured binding: clang 14 cannot capture one in the lambda.
+        for (const auto& entry : impl.view.Values()) {
+            const std::string& key = entry.first;
             std::visit(
                 [&](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
@@ -767,7 +769,8 @@ std::unique_ptr<MemoryPrefsStore> SqlitePrefsStore::ReadSavedValues(const std::s
                     else
                         values->SetString(key, v);
                 },
-                value);
+                entry.second);
+        }
         return values;
     }
     return nullptr;
