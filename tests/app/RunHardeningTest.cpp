@@ -105,6 +105,21 @@ protected:
         return store ? store->GetInt("Analytics_SessionCounter").value_or(-1) : -2;
     }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
+    // Until the run plays frames: it sets its signal handlers just before the first one.
+    static bool WaitUntilPlaying(pid_t pid) {
+        const std::string status = "/proc/" + std::to_string(pid) + "/status";
+        for (int i = 0; i < 2000; ++i) {
+            std::ifstream in(status);
+            std::string line;
+            while (std::getline(in, line))
+                if (line.starts_with("SigCgt:")) {
+                    const unsigned long long caught = std::strtoull(line.c_str() + 7, nullptr, 16);
+                    if ((caught >> (SIGTERM - 1) & 1) && (caught >> (SIGINT - 1) & 1)) return true;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
 
     fs::path dir;
     std::string prefs;
@@ -235,6 +250,20 @@ TEST_F(RunHardeningTest, ASecondRunOnAHeldStoreIsRefusedAndCostsNothing) {
     EXPECT_EQ(StoredSessions(), 15);
 }
 
+// PATH.lock removed while a game plays (a clean-up, a person tidying the folder) once let a second game in,
+// which then saved over the first one's progress.
+TEST_F(RunHardeningTest, RemovingTheLockFileDuringARunDoesNotLetASecondGameIn) {
+    SeedStore(20);
+    const pid_t first = Start({"--headless", "--seed", "1", "--prefs", prefs});
+    ASSERT_TRUE(WaitUntilPlaying(first));
+    ASSERT_TRUE(fs::remove(prefs + ".lock"));
+    EXPECT_EQ(Run({}), 3) << stderrText;
+    EXPECT_NE(stderrText.find("is in use by another running game"), std::string::npos) << stderrText;
+    ASSERT_EQ(kill(first, SIGTERM), 0);
+    EXPECT_EQ(Wait(first), 128 + SIGTERM) << stderrText;
+    EXPECT_EQ(StoredSessions(), 21);
+}
+
 TEST_F(RunHardeningTest, SigtermAndSigintFinishTheFrameSaveAndExitWith128PlusTheSignal) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
@@ -243,20 +272,7 @@ TEST_F(RunHardeningTest, SigtermAndSigintFinishTheFrameSaveAndExitWith128PlusThe
         // No limit: the run goes on until the signal.
         pid_t pid =
             Start({"--headless", "--seed", "1", "--prefs", prefs, "--snapshot", Path("snapshot.json")});
-        // Sent once the run has its handlers, which it sets just before the first frame.
-        const std::string status = "/proc/" + std::to_string(pid) + "/status";
-        bool ready = false;
-        for (int i = 0; i < 2000 && !ready; ++i) {
-            std::ifstream in(status);
-            std::string line;
-            while (std::getline(in, line))
-                if (line.starts_with("SigCgt:")) {
-                    const unsigned long long caught = std::strtoull(line.c_str() + 7, nullptr, 16);
-                    ready = (caught >> (SIGTERM - 1) & 1) && (caught >> (SIGINT - 1) & 1);
-                }
-            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(ready) << "the run never set its signal handlers";
+        ASSERT_TRUE(WaitUntilPlaying(pid)) << "the run never set its signal handlers";
         ASSERT_EQ(kill(pid, signal), 0);
         EXPECT_EQ(Wait(pid), 128 + signal) << stderrText;
         EXPECT_EQ(StoredSessions(), 1);
