@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/DevTools.h"
 #include "app/OutputFiles.h"
 #include "engine/camera/Screen.h"
 #include "engine/content/ContentDatabase.h"
@@ -13,8 +14,6 @@
 #include "engine/core/Time.h"
 #include "engine/input/TouchScreen.h"
 #include "game/common/Statistics.h"
-#include "game/flow/LevelManagerBase.h"
-#include "game/flow/LevelManagerController.h"
 #include "game/flow/PrefabsContainer.h"
 #include "game/ui/DevPanelSettings.h"
 #include "render/DevPanel.h"
@@ -29,19 +28,9 @@ struct WindowedPlay::Impl {
     std::unique_ptr<Window> window;
     std::unique_ptr<GameRenderer> renderer;
     std::unique_ptr<DevPanel> panel;
-    Ref<LevelManagerController> controller;
-    Scene* searched = nullptr;
     int logListener = -1;
     double lastFrameSeconds = 0;
     std::chrono::steady_clock::time_point frameStart;
-
-    LevelManagerBase* Manager() {
-        if (!controller && searched != SceneManager::GetActiveScene()) {
-            searched = SceneManager::GetActiveScene();
-            controller = FindObjectOfType<LevelManagerController>();
-        }
-        return controller ? controller->Current() : nullptr;
-    }
 };
 
 WindowedPlay::WindowedPlay() : _impl(std::make_unique<Impl>()) {}
@@ -84,11 +73,8 @@ bool WindowedPlay::Start(Engine& engine, const ContentDatabase& content, const s
     if (settings && settings->DevPanel) {
         DevPanel::Actions actions;
         actions.currentLevel = [] { return Statistics::CurrentLevelIndex(); };
-        actions.pickLevel = [this](int index) {
-            Statistics::SetCurrentLevelIndex(index);
-            if (LevelManagerBase* manager = _impl->Manager()) manager->LoadLevel();
-        };
-        actions.setWindowsHidden = [renderer](bool hidden) { renderer->SetInterfaceHidden(hidden); };
+        actions.pickLevel = [](int index) { DevTools::PickLevel(index); };
+        actions.setWindowsHidden = [](bool hidden) { DevTools::SetWindowsHidden(hidden); };
         actions.openMediationDebugger = [] { Log::Info("ShowMediationDebugger"); };
         // The level list of the shipped managers has the same length for both; names are shown numbers.
         if (const auto levels = content.Record<PrefabsContainer>("PrefabsContainer"))

@@ -21,6 +21,7 @@
 #include "game/horde/Unit.h"
 #include "game/merge/TutorialBase.h"
 #include "game/views/Helper.h"
+#include "game/views/LevelSearch.h"
 
 namespace horde {
 
@@ -197,8 +198,9 @@ void MergeManager::Start() {
     if (MyButton* start = _StartLevel.Get()) start->OnClick.Subscribe(this, &MergeManager::StartLevel);
     CheckBuyAvailable();
     if (MyButton* start = _StartLevel.Get()) start->SetInteractable(true);
-    // Once, when the board comes up: the pad of the run must not show during the merge phase.
-    _touchInputView = FindObjectOfType<TouchInputView>();
+    // Once, when the board comes up: the pad of the run must not show during the merge phase. This level's
+    // own pad: a restart starts the new board while the old level still exists until the end of the frame.
+    _touchInputView = FindInOwnLevel<TouchInputView>(gameObject());
     TurnTouchPad(false);
     if (Unit* unit = _unit.Get()) unit->StopMovement();
     if (VirtualCamera* camera = _mergeCamera.Get()) camera->SetPriority(kMergeCameraLivePriority);
