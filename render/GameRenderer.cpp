@@ -1,6 +1,6 @@
 #include "render/GameRenderer.h"
 
-#include <epoxy/gl.h>
+#include "render/Gl.h"
 
 #include <algorithm>
 #include <array>
