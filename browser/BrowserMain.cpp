@@ -5,12 +5,19 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "app/App.h"
+#include "app/BoardTargets.h"
 #include "app/CommandLine.h"
+#include "app/ScenarioScript.h"
+#include "app/Snapshot.h"
+#include "engine/platform/Haptics.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace {
@@ -77,6 +84,38 @@ EMSCRIPTEN_KEEPALIVE void horde_set_hidden(int hidden) {
         g_paused = false;
         emscripten_resume_main_loop();
     }
+}
+
+// For the page's test, which plays by touch: where a button ("button:buy") or a merge cell ("cell:2") is now,
+// as "x y" in design pixels (1080 x 1920, origin bottom left); empty when it is not on the screen or the name
+// is not one a scenario script knows.
+EMSCRIPTEN_KEEPALIVE const char* horde_locate(const char* text) {
+    static std::string answer;
+    answer.clear();
+    if (!g_app || !text) return answer.c_str();
+    const std::string_view name(text);
+    horde::ScriptTarget target;
+    if (name.starts_with("button:")) {
+        target.button = std::string(name.substr(7));
+        const auto& known = horde::ScriptButtonNames();
+        if (std::find(known.begin(), known.end(), target.button) == known.end()) return answer.c_str();
+    } else if (name.starts_with("cell:") && name.size() > 5 && name.size() < 8 &&
+               name.find_first_not_of("0123456789", 5) == std::string_view::npos) {
+        target.kind = horde::ScriptTarget::Kind::Cell;
+        target.cell = std::stoi(std::string(name.substr(5)));
+    } else {
+        return answer.c_str();
+    }
+    if (const auto point = horde::ResolveTarget(target))
+        answer = std::to_string((*point)[0]) + " " + std::to_string((*point)[1]);
+    return answer.c_str();
+}
+
+// The state snapshot of the running game, as --snapshot writes it.
+EMSCRIPTEN_KEEPALIVE const char* horde_snapshot() {
+    static std::string answer;
+    answer = g_app ? horde::BuildSnapshot(horde::Haptics::PlayedCount()) : std::string();
+    return answer.c_str();
 }
 
 }  // extern "C"

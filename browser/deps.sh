@@ -10,6 +10,8 @@ HORDE_WEB_SOURCES=(bullet sqlite3 libsdl2 imgui recastnavigation)
 # Header-only libraries are taken from the host's Debian packages as they are.
 HORDE_WEB_PACKAGES=(emscripten dpkg-dev tcl
   libglm-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev libtweeny-dev libstb-dev fonts-dejavu-core)
+# What the browser test runs on: a browser and node (puppeteer-core comes from npm, without a browser).
+HORDE_WEB_TEST_PACKAGES=(chromium)
 
 horde_web_log() { echo "web deps: $*" >&2; }
 
@@ -19,7 +21,7 @@ horde_web_sudo() {
 
 horde_web_install_packages() {
   local missing=() p status
-  for p in "${HORDE_WEB_PACKAGES[@]}"; do
+  for p in "${HORDE_WEB_PACKAGES[@]}" "$@"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$p")
   done
@@ -45,6 +47,20 @@ horde_web_enable_sources() {
     grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | horde_web_sudo tee "${list%.sources}.list" >/dev/null
   fi
   horde_web_sudo apt-get update -qq >/dev/null
+}
+
+# The browser test's tools: chromium, node and npm, and puppeteer-core in browser/test/node_modules.
+horde_web_install_test_tools() {
+  horde_web_install_packages "${HORDE_WEB_TEST_PACKAGES[@]}" || return 1
+  command -v node >/dev/null && command -v npm >/dev/null || {
+    horde_web_log "node and npm are needed for the browser test"
+    return 1
+  }
+  local dir
+  dir=$(dirname "${BASH_SOURCE[0]}")/test
+  if [[ ! -d $dir/node_modules/puppeteer-core || $dir/package-lock.json -nt $dir/node_modules/.package-lock.json ]]; then
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) || return 1
+  fi
 }
 
 # The versions apt would fetch, as "name=version" lines.
