@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links, from Debian's sources, with the same emscripten as the game,
 # into a cache outside the checkout: ${HORDE_WEB_CACHE:-~/.cache/horde-web}/<key>/prefix. The key names the
-# compiler's and every source package's version and this script's own hash, so a change of any of them builds
+# compiler's and every source package's version and the build recipe, so a change of any of them builds
 # anew beside the old and a warm cache costs nothing. Prints the prefix on stdout; progress goes to stderr.
 # Sourced by ./web, or run alone.
 set -euo pipefail
@@ -71,10 +71,10 @@ horde_web_source_versions() {
   done
 }
 
+# The recipe itself is part of the key (the build function's text, not the whole file, so that a change to the
+# test's tools rebuilds nothing).
 horde_web_key() {
-  local self
-  self=$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)
-  { emcc --version | head -1; horde_web_source_versions; echo "$self"; } | sha256sum | cut -c1-16
+  { emcc --version | head -1; horde_web_source_versions; declare -f horde_web_build_deps; } | sha256sum | cut -c1-16
 }
 
 horde_web_build_deps() {
