@@ -6,7 +6,7 @@
 # Sourced by ./web, or run alone.
 set -euo pipefail
 
-HORDE_WEB_SOURCES=(bullet sqlite3 libsdl2 imgui recastnavigation)
+HORDE_WEB_SOURCES=(bullet sqlite3 libsdl2 imgui recastnavigation benchmark)
 # Header-only libraries are taken from the host's Debian packages as they are.
 HORDE_WEB_PACKAGES=(emscripten dpkg-dev tcl
   libglm-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev libtweeny-dev libstb-dev fonts-dejavu-core)
@@ -74,7 +74,7 @@ horde_web_source_versions() {
 # The recipe itself is part of the key (the build function's text, not the whole file, so that a change to the
 # test's tools rebuilds nothing).
 horde_web_key() {
-  { emcc --version | head -1; horde_web_source_versions; declare -f horde_web_build_deps; } | sha256sum | cut -c1-16
+  { emcc --version 2>/dev/null | sed -n 1p; horde_web_source_versions; declare -f horde_web_build_deps; } | sha256sum | cut -c1-16
 }
 
 horde_web_build_deps() {
@@ -121,6 +121,15 @@ horde_web_build_deps() {
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CXX_FLAGS="$cflags" -DRECASTNAVIGATION_DEMO=OFF \
     -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF -DBUILD_SHARED_LIBS=OFF >"$dir/recast.log" 2>&1
   cmake --build "$dir/build/recast" -j "$jobs" --target install >>"$dir/recast.log" 2>&1
+
+  # Only the stress benchmark's node build links it, to set the browser's simulation step beside the native one.
+  b=$(src benchmark)
+  horde_web_log "benchmark"
+  emcmake cmake -S "$b" -B "$dir/build/benchmark" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CXX_FLAGS="$cflags" -DBENCHMARK_ENABLE_TESTING=OFF \
+    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON \
+    -DBUILD_SHARED_LIBS=OFF -DGIT_VERSION=0.0.0 >"$dir/benchmark.log" 2>&1
+  cmake --build "$dir/build/benchmark" -j "$jobs" --target install >>"$dir/benchmark.log" 2>&1
 
   b=$(src libsdl2)
   horde_web_log "libsdl2 (its configure step alone takes minutes)"

@@ -300,3 +300,32 @@ test('the same seed and script give the same snapshots in the page, in node and 
     fs.rmSync(work, { recursive: true, force: true });
   }
 });
+
+test('a browser without WebAssembly or WebGL 2 is told so instead of showing a blank page', async () => {
+  const cases = [
+    { name: 'no WebAssembly', hide: () => { delete window.WebAssembly; }, says: /WebAssembly/ },
+    {
+      name: 'no WebGL 2',
+      hide: () => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+        };
+      },
+      says: /WebGL 2/,
+    },
+  ];
+  for (const { name, hide, says } of cases) {
+    const page = await openPage();
+    try {
+      await page.evaluateOnNewDocument(hide);
+      await page.goto(`${origin}/horde.html`);
+      const message = await page.$eval('#message', (m) => m.textContent);
+      assert.match(message, says, name);
+      assert.equal(await page.$eval('#cover', (c) => getComputedStyle(c).display), 'flex', `${name}: the message shows`);
+      assert.equal(await page.evaluate(() => typeof window.Module), 'undefined', `${name}: the game is not loaded`);
+    } finally {
+      await page.browserContext().close();
+    }
+  }
+});
