@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,6 +27,7 @@ std::unique_ptr<horde::App> g_app;
 std::optional<horde::RunOptions> g_options;
 int g_lastSaved = 0;
 bool g_paused = false;
+bool g_drawnOnce = false;
 
 // Copies the store's folder to IndexedDB; the page learns of a failure and says so.
 void PersistStore() {
@@ -46,6 +48,11 @@ void OnFrame() {
         PersistStore();
         ReportEnd(status);
         return;
+    }
+    if (!g_drawnOnce) {
+        g_drawnOnce = true;
+        // For the start-up figure: milliseconds from the page's request to the first frame shown.
+        EM_ASM({ Module.hordeFirstFrame = performance.now(); });
     }
     if (horde::PlayerPrefs::SavedCount() != g_lastSaved) PersistStore();
 }

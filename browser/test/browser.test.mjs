@@ -89,10 +89,9 @@ async function openPage({ viewport = phone, hordeArguments, hordeFiles, context 
 }
 
 async function waitForGame(page, started) {
-  const before = Date.now();
   await page.goto(`${origin}/horde.html`);
   await page.waitForFunction(() => window.Module && window.Module.hordeFirstFrame, { timeout: 60000 });
-  started.ms = Date.now() - before;
+  started.ms = await page.evaluate(() => Math.round(Module.hordeFirstFrame));
   await page.waitForFunction(() => JSON.parse(Module.ccall('horde_snapshot', 'string', [], [])).frame > 5);
 }
 
@@ -177,7 +176,7 @@ test('a player on a phone accepts, buys, merges and runs by touch, and a reload 
   t.after(() => page.browserContext().close());
   const started = {};
   await waitForGame(page, started);
-  console.log(`first frame ${started.ms} ms after the page was asked for`);
+  console.log(`first frame shown ${started.ms} ms after the page was asked for`);
   const canvasSize = await page.evaluate(() => [canvas.width, canvas.height]);
   assert.deepEqual(canvasSize, [phone.width * 3, phone.height * 3], 'the canvas draws at the device pixel ratio');
 
