@@ -1,6 +1,6 @@
 #include "render/GlBackend.h"
 
-#include <epoxy/gl.h>
+#include "render/Gl.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 namespace horde::gl {
 
 const char* VersionPreamble() {
-    if (epoxy_is_desktop_gl()) return "#version 330 core\n";
+    if (IsDesktop()) return "#version 330 core\n";
     return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 }
 
