@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/DevTools.h"
+#include "app/OutputFiles.h"
 #include "engine/camera/Screen.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/core/Engine.h"
@@ -12,8 +14,6 @@
 #include "engine/core/Time.h"
 #include "engine/input/TouchScreen.h"
 #include "game/common/Statistics.h"
-#include "game/flow/LevelManagerBase.h"
-#include "game/flow/LevelManagerController.h"
 #include "game/flow/PrefabsContainer.h"
 #include "game/ui/DevPanelSettings.h"
 #include "render/DevPanel.h"
@@ -28,19 +28,9 @@ struct WindowedPlay::Impl {
     std::unique_ptr<Window> window;
     std::unique_ptr<GameRenderer> renderer;
     std::unique_ptr<DevPanel> panel;
-    Ref<LevelManagerController> controller;
-    Scene* searched = nullptr;
     int logListener = -1;
     double lastFrameSeconds = 0;
     std::chrono::steady_clock::time_point frameStart;
-
-    LevelManagerBase* Manager() {
-        if (!controller && searched != SceneManager::GetActiveScene()) {
-            searched = SceneManager::GetActiveScene();
-            controller = FindObjectOfType<LevelManagerController>();
-        }
-        return controller ? controller->Current() : nullptr;
-    }
 };
 
 WindowedPlay::WindowedPlay() : _impl(std::make_unique<Impl>()) {}
@@ -55,7 +45,7 @@ WindowedPlay::~WindowedPlay() {
 
 std::unique_ptr<WindowedPlay> WindowedPlay::TryOpen(std::string* whyNot) {
     auto play = std::unique_ptr<WindowedPlay>(new WindowedPlay());
-    play->_impl->window = Window::TryOpen(Window::Options{}, whyNot);
+    play->_impl->window = Window::TryOpen(Window::Options{.title = "Horde"}, whyNot);
     if (!play->_impl->window) return nullptr;
     return play;
 }
@@ -83,11 +73,8 @@ bool WindowedPlay::Start(Engine& engine, const ContentDatabase& content, const s
     if (settings && settings->DevPanel) {
         DevPanel::Actions actions;
         actions.currentLevel = [] { return Statistics::CurrentLevelIndex(); };
-        actions.pickLevel = [this](int index) {
-            Statistics::SetCurrentLevelIndex(index);
-            if (LevelManagerBase* manager = _impl->Manager()) manager->LoadLevel();
-        };
-        actions.setWindowsHidden = [renderer](bool hidden) { renderer->SetInterfaceHidden(hidden); };
+        actions.pickLevel = [](int index) { DevTools::PickLevel(index); };
+        actions.setWindowsHidden = [](bool hidden) { DevTools::SetWindowsHidden(hidden); };
         actions.openMediationDebugger = [] { Log::Info("ShowMediationDebugger"); };
         // The level list of the shipped managers has the same length for both; names are shown numbers.
         if (const auto levels = content.Record<PrefabsContainer>("PrefabsContainer"))
@@ -132,18 +119,19 @@ void WindowedPlay::EndFrame(bool driven) {
     }
 }
 
-bool WindowedPlay::WriteScreenshot(const std::string& path) {
+bool WindowedPlay::WriteScreenshot(const std::string& path, std::string& error) {
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
     if (!_impl->renderer || !_impl->renderer->ReadPixels(pixels, width, height)) {
-        Log::Warning("--screenshot: no frame was drawn; no picture is written");
+        error = "no frame was drawn";
         return false;
     }
-    if (!WritePng(path, pixels, width, height)) {
-        Log::Warning("--screenshot: cannot write '{}'", path);
+    std::string png;
+    if (!EncodePng(pixels, width, height, png)) {
+        error = "the picture cannot be encoded";
         return false;
     }
-    return true;
+    return WriteFileReplacing(path, png, error);
 }
 
 }  // namespace horde

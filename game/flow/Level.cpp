@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -53,8 +54,12 @@ void Level::Start() {
     _levelProgressCheckRoutine = StartRoutine(LevelProgressCheck());
     _startLevelDistance = DistanceToEnd();
 
+    // The level's own people: a restart starts this level while the old one, with its people, still exists
+    // until the end of the frame.
     _allLevelEnemies.clear();
-    for (Enemy* enemy : FindObjectsOfType<Enemy>()) {
+    std::vector<Enemy*> enemies;
+    gameObject().GetComponentsInChildren<Enemy>(enemies);
+    for (Enemy* enemy : enemies) {
         _allLevelEnemies.emplace_back(enemy);
         enemy->OnLooseAllHp.Subscribe(this, &Level::AddMoneyToFinalSum);
     }

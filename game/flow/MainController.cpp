@@ -212,6 +212,18 @@ void MainController::RestartGame(bool gameScreen) {
     ShowInterstitial("Restart");
 }
 
+void MainController::ReloadLevel() {
+    // A continue or try again pressed just before would load a second level after this one.
+    CancelInvoke();
+    UnsubscribeProgress();
+    if (SceneUI* ui = _sceneUI.Get()) {
+        if (horde::VictoryWindow* w = ui->VictoryWindow()) w->Enable(false, -1, -1);
+        if (horde::LosingWindow* w = ui->LosingWindow()) w->Enable(false, -1, -1);
+    }
+    if (RateUsManager* rateUs = RateUsManager::Instance()) rateUs->CloseCurrentPopUp();
+    LoadLevel();
+}
+
 void MainController::ShowInterstitial(const char* placement) {
     // The façade may call back much later (after the advertisement): only a live controller goes on.
     Ref<MainController> self(this);

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/common/ResourceHandler.h"
@@ -20,6 +21,7 @@
 #include "game/horde/Unit.h"
 #include "game/merge/TutorialBase.h"
 #include "game/views/Helper.h"
+#include "game/views/LevelSearch.h"
 
 namespace horde {
 
@@ -135,10 +137,16 @@ MergeCell* MergeManager::FirstFreeCell() const {
 }
 
 void MergeManager::RestoreSquad() {
-    if (_infestedCountInUnit.Value() < 0)
-        Log::Warning("saved squad size {} is negative; the start squad is restored",
-                     _infestedCountInUnit.Value());
-    if (_infestedCountInUnit.Value() <= 0) {
+    // No play gets more on the board than its cells or the start squad: a larger saved size is a damaged
+    // store, and taking it at its word would fill the pools for minutes (or past memory) at every start.
+    const int largest = std::max(static_cast<int>(_mergeCells.size()), _startInfestedCount);
+    const int saved = _infestedCountInUnit.Value();
+    if (saved < 0)
+        Log::Warning("saved squad size {} is negative; the start squad is restored", saved);
+    else if (saved > largest)
+        Log::Warning("saved squad size {} is more than the board holds ({}); the start squad is restored",
+                     saved, largest);
+    if (saved <= 0 || saved > largest) {
         _infestedCountInUnit.SetValue(_startInfestedCount);
         _infestedCountInUnit.Save();
     }
@@ -190,8 +198,9 @@ void MergeManager::Start() {
     if (MyButton* start = _StartLevel.Get()) start->OnClick.Subscribe(this, &MergeManager::StartLevel);
     CheckBuyAvailable();
     if (MyButton* start = _StartLevel.Get()) start->SetInteractable(true);
-    // Once, when the board comes up: the pad of the run must not show during the merge phase.
-    _touchInputView = FindObjectOfType<TouchInputView>();
+    // Once, when the board comes up: the pad of the run must not show during the merge phase. This level's
+    // own pad: a restart starts the new board while the old level still exists until the end of the frame.
+    _touchInputView = FindInOwnLevel<TouchInputView>(gameObject());
     TurnTouchPad(false);
     if (Unit* unit = _unit.Get()) unit->StopMovement();
     if (VirtualCamera* camera = _mergeCamera.Get()) camera->SetPriority(kMergeCameraLivePriority);
@@ -327,7 +336,7 @@ void MergeManager::BuyNewInfested() {
         CheckBuyAvailable();
         return;
     }
-    _buyButtonPressedCount.SetValue(std::max(0, _buyButtonPressedCount.Value()) + 1);
+    _buyButtonPressedCount.SetValue(math::AddSaturated(std::max(0, _buyButtonPressedCount.Value()), 1));
     _buyButtonPressedCount.Save();
     Infested* infested = _pool ? _pool->Take(InfestedType::Weak) : nullptr;
     if (infested) _infestedStartSquad.emplace_back(infested);

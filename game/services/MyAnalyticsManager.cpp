@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/services/LevelLengthTimer.h"
 #include "game/services/PublisherEventRelay.h"
@@ -31,7 +32,7 @@ void MyAnalyticsManager::Awake() {
     Current().levelIncrementalNumber = PlayerPrefs::GetInt(kLevelIncrementalNumberKey, 0);
     Current().totalLevelStartCounter = PlayerPrefs::GetInt(kTotalLevelStartCounterKey, 0);
     Current().levelPreviousNumber = PlayerPrefs::GetString(kLevelPreviousNumberKey, "");
-    Current().sessionCounter = PlayerPrefs::GetInt(kSessionCounterKey, 0) + 1;
+    Current().sessionCounter = math::AddSaturated(PlayerPrefs::GetInt(kSessionCounterKey, 0), 1);
     PlayerPrefs::SetInt(kSessionCounterKey, Current().sessionCounter);
 }
 
@@ -48,22 +49,21 @@ void MyAnalyticsManager::LevelStart(const std::string& levelRealName, const std:
     Current().levelType = levelType;
     Current().levelDifficulty = levelDiff;
 
-    ++Current().totalLevelStartCounter;
+    Current().totalLevelStartCounter = math::AddSaturated(Current().totalLevelStartCounter, 1);
     PlayerPrefs::SetInt(kTotalLevelStartCounterKey, Current().totalLevelStartCounter);
 
     // A restart of the same level is not a new level.
     if (Current().levelPreviousNumber != levelRealName) {
         Current().levelPreviousNumber = levelRealName;
         PlayerPrefs::SetString(kLevelPreviousNumberKey, Current().levelPreviousNumber);
-        ++Current().levelIncrementalNumber;
+        Current().levelIncrementalNumber = math::AddSaturated(Current().levelIncrementalNumber, 1);
         PlayerPrefs::SetInt(kLevelIncrementalNumberKey, Current().levelIncrementalNumber);
     }
 
     Current().levelLoop = Current().totalUniqueLevelsCount == 0
-                              ? 1
-                              : Current().levelIncrementalNumber / Current().totalUniqueLevelsCount + 1;
-    Current().levelRandom =
-        Current().levelRandomizer && Current().levelIncrementalNumber > Current().totalUniqueLevelsCount;
+                     ? 1
+                     : math::AddSaturated(Current().levelIncrementalNumber / Current().totalUniqueLevelsCount, 1);
+    Current().levelRandom = Current().levelRandomizer && Current().levelIncrementalNumber > Current().totalUniqueLevelsCount;
 
     horde::Log::Info(
         "Analytics - LevelStart: currentLevel: {} levelName: {} totalLevelsPlayed: {} levelLoop: {} "
@@ -120,7 +120,7 @@ void MyAnalyticsManager::LevelRestart(bool gameScreen) {
 void MyAnalyticsManager::FunnelEvent(const std::string& currentStepName) {
     horde::Log::Info("Analytics - Funnel: {}", currentStepName);
     PublisherSdk::TutorialStep(currentStepName, Current().tutorialStepNumber);
-    ++Current().tutorialStepNumber;
+    Current().tutorialStepNumber = math::AddSaturated(Current().tutorialStepNumber, 1);
     PlayerPrefs::SetInt(kTutorialStepNumberKey, Current().tutorialStepNumber);
 }
 

@@ -41,9 +41,18 @@ public:
     // Whether the canvas draws (tracked without one too).
     bool IsCanvasEnabled() const { return _canvasEnabled; }
 
+    // The window's own uniform scale (1: full size). A window on a root canvas scales through the canvas,
+    // whose layout would otherwise put the Transform's scale back on the next frame.
+    float WindowScale() const;
+    void SetWindowScale(float scale);
+
     void SetTimings(float showDelay, float fadeInDuration, float fadeOutDuration) {
         SetShowTimings(showDelay, fadeInDuration, fadeOutDuration);
     }
+
+protected:
+    // Called when a hide has run its course and the canvas stops drawing (at once or at the end of the fade).
+    virtual void OnHidden() {}
 
 private:
     void ShowStep(bool value, float duration);

@@ -76,7 +76,11 @@ public:
         _settingsButton = settings;
     }
 
+protected:
+    void OnHidden() override;
+
 private:
+    void RefreshForNextShow();
     Routine HideLevelText();
     static void MoveHorizontally(RectTransform* element, float x);
     float BarWidth() const;
@@ -100,6 +104,8 @@ private:
     // Set from tap to play until the level text has faded out (or a show stopped the hide).
     bool _hideLevelTextPending = false;
     bool _levelTextHidden = false;
+    // A hide asked for a fresh label and bar once the window has gone.
+    bool _refreshWhenHidden = false;
 };
 
 }  // namespace horde

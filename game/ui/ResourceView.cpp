@@ -107,9 +107,14 @@ std::shared_ptr<const ResourceData> ResourceView::GetResourceData(ResourceType t
     return nullptr;
 }
 
-ResourceViewElement* ResourceView::GetElement(ResourceType type) {
+ResourceViewElement* ResourceView::FindElement(ResourceType type) const {
     for (const Ref<ResourceViewElement>& element : _resourceViewElements)
         if (ResourceViewElement* e = element.Get(); e && e->Type() == type) return e;
+    return nullptr;
+}
+
+ResourceViewElement* ResourceView::GetElement(ResourceType type) {
+    if (ResourceViewElement* e = FindElement(type)) return e;
     if (!_resourceViewElementPrefab) return nullptr;
     GameObject* object = _resourceViewElementPrefab->Instantiate(_resourceViewElementParent.Get());
     auto* element = object->GetComponent<ResourceViewElement>();

@@ -71,6 +71,8 @@ public:
 
     // The counter of `type`, made from the counter template on first use; null without a template.
     ResourceViewElement* GetElement(ResourceType type);
+    // The counter of `type` if one was made; never makes one (for readers such as snapshots).
+    ResourceViewElement* FindElement(ResourceType type) const;
     std::shared_ptr<const ResourceData> GetResourceData(ResourceType type) const;
 
     // Icons in flight or idle, for tests and snapshots.

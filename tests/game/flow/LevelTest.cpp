@@ -204,6 +204,21 @@ TEST_F(LevelTest, AnEnemyThatLosesAllHpTwiceIsCountedOnce) {
     EXPECT_EQ(level->MoneyForKills(), 35);
 }
 
+// A restart starts the new level while the old one still exists; the old level's people are not the new
+// level's kills.
+TEST_F(LevelTest, ANewLevelCountsOnlyItsOwnPeopleWhileTheOldLevelStillExists) {
+    Build("Level_1");
+    Level* old = level;
+    const std::vector<Enemy*> oldEnemies = enemies;
+    enemies.clear();
+    Build("Level_1");
+    ASSERT_NE(level, old);
+    for (Enemy* e : oldEnemies) e->OnLooseAllHp.Raise(e);
+    EXPECT_EQ(level->MoneyForKills(), 0);
+    KillAll();
+    EXPECT_EQ(level->MoneyForKills(), 35);
+}
+
 TEST_F(LevelTest, KillMoneyStopsAtTheLargestAmountInsteadOfWrappingAround) {
     Build();
     for (Enemy* e : enemies) e->SetMoneyForEnemyElimination(INT_MAX);

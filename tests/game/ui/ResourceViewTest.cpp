@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -189,6 +191,57 @@ TEST_F(ResourceViewTest, OverlappingAdditionsBothLandInFull) {
     Seconds(2.0);
     EXPECT_EQ(element->CurrentResourceCount(), 1030);
     EXPECT_EQ(view->IdleFlyResourceCount(), 18u);
+}
+
+// A purchase right after a grant spends coins that are still flying in: the figure must not drop below 0
+// meanwhile (the store never held less), and once every coin has landed it shows the store's amount.
+TEST_F(ResourceViewTest, ASpendOfCoinsStillInFlightNeverShowsLessThanZero) {
+    struct Case {
+        const char* name;
+        bool fly;
+        int saved, granted, spent;
+    };
+    const Case cases[] = {
+        {"spend the whole grant at once", true, 0, 100, 100},
+        {"spend more than was shown", true, 50, 100, 120},
+        {"spend less than was shown", true, 50, 100, 30},
+        {"without flight, in the same frame", false, 0, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        Build(c.fly, false, c.saved);
+        ResourceHandler::AddResource(ResourceType::Money, c.granted, false);
+        ASSERT_TRUE(ResourceHandler::TrySubtractResource(ResourceType::Money, c.spent, false));
+        int lowest = element->CurrentResourceCount();
+        for (int frame = 0; frame < 120; ++frame) {
+            Frames(1);
+            lowest = std::min(lowest, element->CurrentResourceCount());
+            ASSERT_NE(element->ResourceCountText()->text().front(), '-') << "frame " << frame;
+        }
+        EXPECT_GE(lowest, 0);
+        EXPECT_EQ(element->CurrentResourceCount(), ResourceHandler::GetResourceCount(ResourceType::Money));
+        EXPECT_EQ(element->ResourceCountText()->text(), std::to_string(c.saved + c.granted - c.spent));
+    }
+}
+
+// A kill paying the largest amount (a designer's _moneyForEnemyElimination of INT_MAX) on top of saved money:
+// the bank stops at the largest amount, and so must the counter that shows it, with or without the flight.
+TEST_F(ResourceViewTest, TheCounterStopsAtTheLargestAmountAsTheBankDoes) {
+    for (const bool fly : {false, true}) {
+        SCOPED_TRACE(fly ? "flying icons" : "no flight");
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        Build(fly, false, 100);
+        ResourceHandler::AddResource(ResourceType::Money, INT_MAX, false);
+        Seconds(2.0);
+        EXPECT_EQ(ResourceHandler::GetResourceCount(ResourceType::Money), INT_MAX);
+        EXPECT_EQ(element->CurrentResourceCount(), INT_MAX);
+        EXPECT_EQ(element->ResourceCountText()->text(), "2147483647");
+        ResourceHandler::TrySubtractResource(ResourceType::Money, INT_MAX, false);
+        EXPECT_EQ(element->CurrentResourceCount(), 0);
+    }
 }
 
 }  // namespace
