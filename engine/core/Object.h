@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/platform/StdCompat.h"
+#include "engine/core/StdCompat.h"
 
 namespace horde {
 
@@ -89,7 +89,8 @@ public:
     // object's life before any lease, always matches).
     static Object* Resolve(ObjectId id, uint32_t lease) {
         Object* object = Resolve(id);
-        return object && (lease == 0 || detail::objectTable.slots[id.index].lease == lease) ? object : nullptr;
+        return object && (lease == 0 || detail::objectTable.slots[id.index].lease == lease) ? object
+                                                                                            : nullptr;
     }
 
     // The number of the object's current lease: how many times a pool has handed it out.

@@ -6,9 +6,9 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
+#include "engine/core/StdCompat.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
-#include "engine/platform/StdCompat.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
 
