@@ -30,7 +30,8 @@ public:
         f.Field("_resourceViewElementParent", &ResourceView::_resourceViewElementParent)
             .Field("_resourceParent", &ResourceView::_resourceParent)
             .Field("_myCanvasGroup", &ResourceView::_myCanvasGroup)
-            .Field("_resourceViewElementPrefab", &ResourceView::_resourceViewElementPrefab)
+            .Field("_resourceViewElementPrefab", &ResourceView::_resourceViewElementPrefab,
+                   FieldOptions::CopiedAtRunTime())
             .Field("_resourceFly", &ResourceView::_resourceFly)
             .Field("_autoHide", &ResourceView::_autoHide)
             .Field("_maxSpawnCount", &ResourceView::_maxSpawnCount)
@@ -39,7 +40,7 @@ public:
             .Min("_minAddedValueAtOneTime", 1)
             .Field("_randomRadius", &ResourceView::_randomRadius)
             .Min("_randomRadius", 0)
-            .Field("_resourceViewPrefab", &ResourceView::_resourceViewPrefab)
+            .Field("_resourceViewPrefab", &ResourceView::_resourceViewPrefab, FieldOptions::CopiedAtRunTime())
             .Field("_allResourceData", &ResourceView::_allResourceData);
     }
 
