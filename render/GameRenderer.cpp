@@ -13,6 +13,7 @@
 #include "engine/camera/Screen.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/fx/MeshRenderer.h"
@@ -182,6 +183,7 @@ struct GameRenderer::Impl {
     bool interfaceHidden = false;
 
     bool Init(const std::string& contentDir, std::string* error);
+    bool InitGl(std::string* error);
     void EnsureTarget(int width, int height);
     void Collect();
     void VisitWorld(const GameObject& object, const Mat4& parent, const Outline* outline);
@@ -206,8 +208,18 @@ bool GameRenderer::Impl::Init(const std::string& contentDir, std::string* error)
                 fontPath = entry.path().string();
                 break;
             }
-    if (!font.Build(fontPath, error)) return false;
+    if (fontPath != HORDE_SYSTEM_FONT) {
+        // A designer's face that cannot be used must not cost the window: warn and draw with the default.
+        std::string why;
+        if (font.Build(fontPath, &why)) return InitGl(error);
+        Log::Warning("{}; the text uses the default face instead", why);
+        font = FontAtlas();
+    }
+    if (!font.Build(HORDE_SYSTEM_FONT, error)) return false;
+    return InitGl(error);
+}
 
+bool GameRenderer::Impl::InitGl(std::string* error) {
     const std::pair<GLuint*, std::pair<const char*, const char*>> programs[] = {
         {&meshProgram, {shaders::kMeshVertex, shaders::kMeshFragment}},
         {&spriteProgram, {shaders::kSpriteVertex, shaders::kSpriteFragment}},
