@@ -5,16 +5,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/DevTools.h"
 #include "engine/camera/Screen.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/TouchScreen.h"
-#include "game/flow/LevelManagerBase.h"
-#include "game/flow/LevelManagerController.h"
+#include "game/common/Statistics.h"
 #include "game/flow/PrefabsContainer.h"
-#include "game/flow/Statistics.h"
 #include "game/ui/DevPanelSettings.h"
 #include "render/DevPanel.h"
 #include "render/GameRenderer.h"
@@ -28,19 +27,9 @@ struct WindowedPlay::Impl {
     std::unique_ptr<Window> window;
     std::unique_ptr<GameRenderer> renderer;
     std::unique_ptr<DevPanel> panel;
-    Ref<LevelManagerController> controller;
-    Scene* searched = nullptr;
     int logListener = -1;
     double lastFrameSeconds = 0;
     std::chrono::steady_clock::time_point frameStart;
-
-    LevelManagerBase* Manager() {
-        if (!controller && searched != SceneManager::GetActiveScene()) {
-            searched = SceneManager::GetActiveScene();
-            controller = FindObjectOfType<LevelManagerController>();
-        }
-        return controller ? controller->Current() : nullptr;
-    }
 };
 
 WindowedPlay::WindowedPlay() : _impl(std::make_unique<Impl>()) {}
@@ -83,11 +72,8 @@ bool WindowedPlay::Start(Engine& engine, const ContentDatabase& content, const s
     if (settings && settings->DevPanel) {
         DevPanel::Actions actions;
         actions.currentLevel = [] { return Statistics::CurrentLevelIndex(); };
-        actions.pickLevel = [this](int index) {
-            Statistics::SetCurrentLevelIndex(index);
-            if (LevelManagerBase* manager = _impl->Manager()) manager->LoadLevel();
-        };
-        actions.setWindowsHidden = [renderer](bool hidden) { renderer->SetInterfaceHidden(hidden); };
+        actions.pickLevel = [](int index) { DevTools::PickLevel(index); };
+        actions.setWindowsHidden = [](bool hidden) { DevTools::SetWindowsHidden(hidden); };
         actions.openMediationDebugger = [] { Log::Info("ShowMediationDebugger"); };
         // The level list of the shipped managers has the same length for both; names are shown numbers.
         if (const auto levels = content.Record<PrefabsContainer>("PrefabsContainer"))

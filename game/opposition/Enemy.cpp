@@ -6,8 +6,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
+#include "game/common/ResourceHandler.h"
 #include "game/opposition/EnemyGun.h"
-#include "game/ui/ResourceHandler.h"
 #include "game/views/Helper.h"
 
 namespace horde {

@@ -11,7 +11,7 @@
 #include "game/opposition/Bullet.h"
 #include "game/opposition/BulletPool.h"
 #include "game/opposition/BulletSettings.h"
-#include "game/opposition/LevelSearch.h"
+#include "game/views/LevelSearch.h"
 
 namespace horde {
 

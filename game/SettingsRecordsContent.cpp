@@ -1,4 +1,4 @@
-#include "game/services/SettingsRecordsContent.h"
+#include "game/SettingsRecordsContent.h"
 
 #include "engine/content/ContentRegistry.h"
 #include "game/horde/InfestedSettings.h"
