@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/ContentChecks.h"
-#include "app/ContentTypes.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "game/ContentChecks.h"
+#include "game/ContentTypes.h"
 
 namespace horde::testing {
 namespace {
