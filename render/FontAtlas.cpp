@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "render/FontCheck.h"
 
@@ -71,6 +72,26 @@ bool ReadFontFile(const std::string& path, std::vector<unsigned char>& out, std:
 }
 
 }  // namespace
+
+std::string ContentFontPath(const std::string& contentDir, std::string* why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path fonts = fs::path(contentDir) / "fonts";
+    if (!fs::is_directory(fonts, ec)) return {};
+    std::vector<fs::path> faces;
+    for (const auto& entry : fs::directory_iterator(fonts, ec))
+        if (entry.path().extension() == ".ttf") faces.push_back(entry.path());
+    if (faces.empty()) return {};
+    std::sort(faces.begin(), faces.end());
+    const fs::path real = fs::weakly_canonical(faces.front(), ec);
+    const fs::path inside = real.lexically_relative(fs::weakly_canonical(fs::absolute(contentDir), ec));
+    if (ec || inside.empty() || *inside.begin() == "..") {
+        if (why)
+            *why = "the font '" + faces.front().string() + "' is a link that leads out of the content folder";
+        return {};
+    }
+    return faces.front().string();
+}
 
 uint32_t NextCodepoint(std::string_view text, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };

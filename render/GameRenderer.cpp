@@ -198,23 +198,15 @@ struct GameRenderer::Impl {
 };
 
 bool GameRenderer::Impl::Init(const std::string& contentDir, std::string* error) {
-    // A face under content/fonts wins, so a designer can change it; else the system's DejaVu Sans Bold.
-    std::string fontPath = HORDE_SYSTEM_FONT;
-    std::error_code ec;
-    const std::filesystem::path fonts = std::filesystem::path(contentDir) / "fonts";
-    if (std::filesystem::is_directory(fonts, ec))
-        for (const auto& entry : std::filesystem::directory_iterator(fonts, ec))
-            if (entry.path().extension() == ".ttf") {
-                fontPath = entry.path().string();
-                break;
-            }
-    if (fontPath != HORDE_SYSTEM_FONT) {
-        // A designer's face that cannot be used must not cost the window: warn and draw with the default.
-        std::string why;
+    // A face under content/fonts wins, so a designer can change it; else the system's DejaVu Sans Bold. One
+    // that cannot be used must not cost the window: warn and draw with the default.
+    std::string why;
+    const std::string fontPath = ContentFontPath(contentDir, &why);
+    if (!fontPath.empty()) {
         if (font.Build(fontPath, &why)) return InitGl(error);
-        Log::Warning("{}; the text uses the default face instead", why);
         font = FontAtlas();
     }
+    if (!why.empty()) Log::Warning("{}; the text uses the default face instead", why);
     if (!font.Build(HORDE_SYSTEM_FONT, error)) return false;
     return InitGl(error);
 }

@@ -810,13 +810,13 @@ bool ContentLoad::CheckRestingPairs(const std::vector<const ParsedNode*>& roots,
         scale = scale * node.scale;
         bool body = bodyAbove;
         for (const ParsedComponent& c : node.components)
-            if (c.type && c.type->body && c.enabled) body = true;
-        // Inactive objects park their colliders: they make no pairs until the game switches them on.
-        const bool active = node.active;
-        if (active) {
+            if (c.type && c.type->body) body = true;
+        // Inactive objects and switched-off colliders count too: the game may switch them on (a tutorial's
+        // hidden props, the merge cells' colliders), and then they pair at once.
+        {
             pointerStore.push_back(std::make_unique<std::string>(at));
             for (const ParsedComponent& c : node.components) {
-                if (!c.type || !c.type->restingVolume || !c.enabled) continue;
+                if (!c.type || !c.type->restingVolume) continue;
                 RestingVolume v = c.type->restingVolume(c.appliers, scale);
                 const Vec3 center = position + rotation * (scale * v.center);
                 // Scales nested past what a float holds: the physics world leaves such a volume out too.
@@ -834,10 +834,6 @@ bool ContentLoad::CheckRestingPairs(const std::vector<const ParsedNode*>& roots,
         const size_t ownChildren = writtenChildren ? writtenChildren->size() : 0;
         const size_t copied = node.children.size() - std::min(node.children.size(), ownChildren);
         for (size_t i = 0; i < node.children.size(); ++i) {
-            if (!active) {
-                counter += node.children[i].CountNodes();
-                continue;
-            }
             if (i < copied || !writtenChildren)
                 self(node.children[i], nullptr, written ? Child(at, "template") : at, position, rotation,
                      scale, body, self);

@@ -35,7 +35,8 @@ public:
     // Pairs of colliders of one template or scene that touch where the file places them and would pair in
     // the physics world (a trigger with anything its layer meets, a rigid body's collider with anything):
     // each costs work every physics step, and a few thousand volumes in one spot make millions. Measured on
-    // bounding balls, so it counts generously.
+    // bounding balls, over every collider (of inactive objects and switched off too), so it counts
+    // generously.
     static constexpr std::size_t kMaxRestingPairs = 10000;
     // And those of a template copied while the game runs, since every copy in play brings its pairs.
     static constexpr std::size_t kMaxRestingPairsPerRunTimeCopy = 50;

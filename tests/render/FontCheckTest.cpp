@@ -228,6 +228,27 @@ TEST(FontCheckTest, AFifoOrFolderNamedAsAFontIsRefusedWithoutBlocking) {
     fs::remove_all(dir);
 }
 
+TEST(FontCheckTest, TheContentFolderGivesItsFirstFaceByNameButNoLinkOutOfIt) {
+    const fs::path root = fs::path(::testing::TempDir()) / ("horde_fontpick_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path content = root / "content";
+    fs::create_directories(content / "fonts");
+    std::string why;
+    EXPECT_EQ(ContentFontPath(content.string(), &why), "") << "no face given: the default";
+    std::ofstream(root / "outside.ttf") << "x";
+    fs::create_symlink(root / "outside.ttf", content / "fonts" / "A.ttf");
+    std::ofstream(content / "fonts" / "B.ttf") << "x";
+    EXPECT_EQ(ContentFontPath(content.string(), &why), "");
+    EXPECT_EQ(why, "the font '" + (content / "fonts" / "A.ttf").string() +
+                       "' is a link that leads out of the content folder");
+    fs::remove(content / "fonts" / "A.ttf");
+    fs::create_symlink("B.ttf", content / "fonts" / "A.ttf");
+    why.clear();
+    EXPECT_EQ(ContentFontPath(content.string(), &why), (content / "fonts" / "A.ttf").string());
+    EXPECT_EQ(why, "");
+    fs::remove_all(root);
+}
+
 // Bytes damaged at random across the tables stb reads: each face is refused or bakes, and nothing reads
 // outside the file (the sanitizer build stops at the first stray read).
 TEST(FontCheckTest, RandomDamageIsRefusedOrBakesWithoutAStrayRead) {

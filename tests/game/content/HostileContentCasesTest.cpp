@@ -142,6 +142,16 @@ const HostileCase kCases[] = {
          });
      },
      "levels/Level_1.json", "touch one another in more than 10000 pairs where they are placed"},
+    {"two thousand trigger boxes hidden under an inactive node",
+     [](Folder& f) {
+         f.Edit("levels/Level_3.json", [](Json& j) {
+             const Json box = {
+                 {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"enabled", false}}}}};
+             j["children"].push_back(
+                 {{"name", "Hidden"}, {"active", false}, {"children", Repeated(box, 2000)}});
+         });
+     },
+     "levels/Level_3.json", "touch one another in more than 10000 pairs"},
     {"a thousand merge cells under the infested's hit bar",
      [](Folder& f) {
          f.Edit("templates/infested/Infested_Base.json", [](Json& j) {
