@@ -37,6 +37,7 @@ public:
             .Field("_autoHide", &ResourceView::_autoHide)
             .Field("_maxSpawnCount", &ResourceView::_maxSpawnCount)
             .Min("_maxSpawnCount", 1)
+            .Max("_maxSpawnCount", 100)  // coins flown for one payment, each a copy of _resourceViewPrefab
             .Field("_minAddedValueAtOneTime", &ResourceView::_minAddedValueAtOneTime)
             .Min("_minAddedValueAtOneTime", 1)
             .Field("_randomRadius", &ResourceView::_randomRadius)

@@ -203,6 +203,20 @@ const HostileCase kCases[] = {
          });
      },
      "levels/Level_1.json", "/_mergeCellPrefab: the template \"MergeCell\" holds"},
+    {"a money counter flying a million coins for one payment",
+     [](Folder& f) {
+         f.Edit("scenes/game.json", [](Json& j) {
+             std::function<void(Json&)> visit = [&](Json& node) {
+                 if (node.contains("components"))
+                     for (Json& c : node["components"])
+                         if (c["type"] == "ResourceView") c["_maxSpawnCount"] = 1000000;
+                 if (node.contains("children"))
+                     for (Json& child : node["children"]) visit(child);
+             };
+             for (Json& object : j["objects"]) visit(object);
+         });
+     },
+     "scenes/game.json", "/_maxSpawnCount: expected an integer from 1 to 100, got 1000000"},
     {"a level that is a link to a file outside the folder",
      [](Folder& f) {
          std::ofstream(f.root() / "passwd") << "root:x:0:0:root:/root:/bin/bash\n";
