@@ -813,19 +813,17 @@ bool ContentLoad::CheckRestingPairs(const std::vector<const ParsedNode*>& roots,
             if (c.type && c.type->body) body = true;
         // Inactive objects and switched-off colliders count too: the game may switch them on (a tutorial's
         // hidden props, the merge cells' colliders), and then they pair at once.
-        {
-            pointerStore.push_back(std::make_unique<std::string>(at));
-            for (const ParsedComponent& c : node.components) {
-                if (!c.type || !c.type->restingVolume) continue;
-                RestingVolume v = c.type->restingVolume(c.appliers, scale);
-                const Vec3 center = position + rotation * (scale * v.center);
-                // Scales nested past what a float holds: the physics world leaves such a volume out too.
-                if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z) ||
-                    !std::isfinite(v.radius))
-                    continue;
-                volumes.push_back(
-                    {center, v.radius, node.layer, v.trigger, body, index, pointerStore.back().get()});
-            }
+        pointerStore.push_back(std::make_unique<std::string>(at));
+        for (const ParsedComponent& c : node.components) {
+            if (!c.type || !c.type->restingVolume) continue;
+            const RestingVolume v = c.type->restingVolume(c.appliers, scale);
+            const Vec3 center = position + rotation * (scale * v.center);
+            // Scales nested past what a float holds: the physics world leaves such a volume out too.
+            if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z) ||
+                !std::isfinite(v.radius))
+                continue;
+            volumes.push_back(
+                {center, v.radius, node.layer, v.trigger, body, index, pointerStore.back().get()});
         }
         const Json* writtenChildren = nullptr;
         if (written && written->is_object())
