@@ -23,8 +23,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ContentTypes.h"
+#include "render/DrawList.h"
+#include "render/FontAtlas.h"
 #include "render/GameRenderer.h"
+#include "render/GlBackend.h"
+#include "render/MeshLibrary.h"
 #include "render/RenderPhase.h"
+#include "render/UiBatch.h"
 #include "render/Window.h"
 #include "tests/render/XvfbDisplay.h"
 #include "tests/support/LogCapture.h"
@@ -133,6 +138,99 @@ TEST_F(WindowTest, FirstFramesShowTheGameWithItsInterfaceWhereTheLayoutPutsIt) {
         ++checked;
     }
     EXPECT_GT(checked, 0) << "no button of the first screen was visible to check";
+}
+
+// The back end on a draw list made by hand: the world canvases' quads go through the view, the screen's
+// through the screen projection, each from its own part of the one interface buffer, over the sky's gradient.
+TEST_F(WindowTest, TheBackEndDrawsEachPartOfTheInterfaceThroughItsOwnProjection) {
+    std::string why;
+    auto window = Window::TryOpen(Window::Options{}, &why);
+    ASSERT_TRUE(window) << why;
+    FontAtlas font;
+    ASSERT_TRUE(font.Build(HORDE_SYSTEM_FONT, &why)) << why;
+    GlBackend backend;
+    ASSERT_TRUE(backend.Init(MeshLibrary(), font, &why)) << why;
+
+    DrawList list;
+    list.hasCamera = true;
+    list.viewProj = Mat4(1.0f);  // world units are clip space: the left half of the picture is x < 0
+    list.skyTop = Vec3(0, 0, 1);
+    list.skyHorizon = Vec3(1, 1, 0);
+    list.screenProj = glm::ortho(0.0f, 540.0f, 0.0f, 960.0f, -1.0f, 1.0f);
+    UiBatch ui(font);
+    ui.AddShape(Mat4(1.0f), Rect{-1, -1, 0.5f, 2}, UiBatch::Solid, 0, Color{0, 1, 0, 1});  // left quarter
+    list.worldUiQuads = ui.quadCount();
+    ui.AddShape(Mat4(1.0f), Rect{405, 0, 135, 960}, UiBatch::Solid, 0, Color{1, 0, 0, 1});  // right quarter
+    ui.SwapVertices(list.uiVertices);
+    RenderStats stats;
+    backend.Draw(list, 540, 960, stats);
+    EXPECT_EQ(stats.drawCalls, 3);  // the sky and one per projection
+    EXPECT_EQ(stats.uiQuads, 2);
+
+    Picture picture;
+    ASSERT_TRUE(backend.ReadPixels(picture.rgba, picture.width, picture.height));
+    const auto at = [&](int x, int y) {  // top row first
+        const size_t i = (static_cast<size_t>(y) * picture.width + x) * 4;
+        return std::array<int, 3>{picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]};
+    };
+    EXPECT_EQ(at(60, 480), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(at(480, 480), (std::array<int, 3>{255, 0, 0}));
+    // Between them the sky: blue at the top, yellow at the bottom.
+    EXPECT_LT(ColourDistance(at(270, 2), Color{0, 0, 1, 1}), 40);
+    EXPECT_LT(ColourDistance(at(270, 957), Color{1, 1, 0, 1}), 40);
+}
+
+Picture LoadPng(const std::string& path) {
+    Picture picture;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &n, 4);
+    if (!data) return picture;
+    picture.rgba.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 4);
+    stbi_image_free(data);
+    return picture;
+}
+
+RunOptions WindowedRun(const fs::path& dir) {
+    RunOptions options;
+    options.contentDir = HORDE_CONTENT_DIR;
+    options.prefsPath = (dir / "prefs.sqlite3").string();
+    options.seed = 1;
+    options.seedGiven = true;
+    options.frames = 30;
+    options.screenshotPath = (dir / "shot.png").string();
+    return options;
+}
+
+// A store that cannot be used is named on screen for the whole run (headless runs say it on stderr and end
+// with exit 1), and the picture still shows the saved level.
+TEST_F(WindowTest, AStoreThatCannotBeUsedIsNamedOnScreen) {
+    const fs::path dir = fs::temp_directory_path() / ("horde_notice_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const Vec2 strip(12, 100);  // at the bottom left, below the buttons and beside the words
+    RunOptions options = WindowedRun(dir);
+    ASSERT_EQ(RunGame(options), 0);
+    const Picture usable = LoadPng(*options.screenshotPath);
+    ASSERT_GT(usable.width, 0);
+    const Color notice{0.55f, 0.11f, 0.11f, 1};
+    EXPECT_GT(ColourDistance(usable.AtDesign(strip), notice), 90);
+
+    fs::remove(options.prefsPath + ".lock");
+    fs::create_directories(options.prefsPath + ".lock");
+    ASSERT_EQ(RunGame(options), 0);
+    const Picture unusable = LoadPng(*options.screenshotPath);
+    ASSERT_GT(unusable.width, 0);
+    EXPECT_LT(ColourDistance(unusable.AtDesign(strip), notice), 60);
+    fs::remove_all(dir);
+}
+
+TEST_F(WindowTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    const fs::path dir = fs::temp_directory_path() / ("horde_shot_full_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    RunOptions options = WindowedRun(dir);
+    options.screenshotPath = "/dev/full";
+    EXPECT_EQ(RunGame(options), 2);
+    fs::remove_all(dir);
 }
 
 // The real command line: a windowed run writes the last frame as a PNG of the window's picture at exit.
