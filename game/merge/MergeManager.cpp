@@ -46,7 +46,7 @@ void MergeManager::Describe(Fields<MergeManager>& f) {
         .Field("_unit", &MergeManager::_unit)
         .Field("_mergeCamera", &MergeManager::_mergeCamera)
         .Field("_mergeCellsParent", &MergeManager::_mergeCellsParent)
-        .Field("_mergeCellPrefab", &MergeManager::_mergeCellPrefab)
+        .Field("_mergeCellPrefab", &MergeManager::_mergeCellPrefab, FieldOptions::CopiedAtRunTime())
         .Field("_startInfestedCount", &MergeManager::_startInfestedCount,
                FieldOptions::Between(0, kMaxStartInfested))
         .Field("_buyNewInfested", &MergeManager::_buyNewInfested)
