@@ -1,5 +1,6 @@
 #include "app/ContentTypes.h"
 
+#include "engine/audio/AudioContent.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/EngineContent.h"
 #include "game/flow/FlowContent.h"
@@ -20,6 +21,7 @@ void RegisterAllContentTypes(ContentRegistry& registry) {
     // where a destroyed one lived.
     if (registry.FindComponent("EmissionChangeView") != nullptr) return;
     RegisterEngineContent(registry);
+    RegisterAudioContent(registry);
     RegisterFlowContent(registry);
     RegisterHordeContent(registry);
     RegisterMergeContent(registry);

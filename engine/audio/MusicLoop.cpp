@@ -1,0 +1,44 @@
+#include "engine/audio/MusicLoop.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace horde {
+
+namespace {
+// The notes a phone speaker can carry without the top ones passing the mixing rate's limit.
+constexpr int kLowestNote = 12;
+constexpr int kHighestNote = 108;
+}  // namespace
+
+void MusicLoop::Describe(Fields<MusicLoop>& f) {
+    f.Field("tempo", &MusicLoop::tempo, FieldOptions::Between(20, 400))
+        .Field("stepsPerBeat", &MusicLoop::stepsPerBeat, FieldOptions::Between(1, 16))
+        .Field("melody", &MusicLoop::melody, FieldOptions::Between(-1, kHighestNote))
+        .Field("bass", &MusicLoop::bass, FieldOptions::Between(-1, kHighestNote))
+        .Field("melodyWaveform", &MusicLoop::melodyWaveform)
+        .Field("bassWaveform", &MusicLoop::bassWaveform)
+        .Field("melodyVolume", &MusicLoop::melodyVolume, FieldOptions::Between(0, 1))
+        .Field("bassVolume", &MusicLoop::bassVolume, FieldOptions::Between(0, 1))
+        .Field("noteLength", &MusicLoop::noteLength, FieldOptions::Between(0.05, 1));
+}
+
+float MusicLoop::Seconds() const {
+    const size_t steps = std::max(melody.size(), bass.size());
+    return static_cast<float>(steps) * 60.0f / (tempo * static_cast<float>(stepsPerBeat));
+}
+
+std::optional<std::string> MusicLoop::Validate(const MusicLoop& loop) {
+    if (loop.melody.empty() && loop.bass.empty()) return "expected at least one note in melody or bass";
+    for (const std::vector<int>* line : {&loop.melody, &loop.bass})
+        for (int note : *line)
+            if (note != -1 && note < kLowestNote)
+                return fmt::format("expected notes from {} to {}, or -1 for a rest, got {}", kLowestNote,
+                                   kHighestNote, note);
+    if (loop.Seconds() > kMaxSeconds)
+        return fmt::format("expected a loop of at most {} s, got {} s", kMaxSeconds, loop.Seconds());
+    return std::nullopt;
+}
+
+}  // namespace horde
