@@ -16,6 +16,7 @@
 #include "game/ui/GameWindow.h"
 #include "game/ui/LosingWindow.h"
 #include "game/ui/MyButton.h"
+#include "game/ui/MySound.h"
 #include "game/ui/MyVibration.h"
 #include "game/ui/ResourceHandler.h"
 #include "game/ui/SceneUI.h"
@@ -165,6 +166,7 @@ void MainController::LevelManager_OnLevelCompleted(float completePercent, int mo
     }
     RateUsManager::IncreaseNumberOfSessions();
     MyVibration::Haptic(MyHapticTypes::Selection);
+    MySound::Play(MySoundTypes::Win);
     MyAnalyticsManager::LevelWin(0);
 }
 
@@ -177,6 +179,7 @@ void MainController::LevelManager_OnLevelNotPassed(float completePercent, int mo
         ui->SetLosingWindow(completePercent, moneyForKills);
     }
     MyVibration::Haptic(MyHapticTypes::Selection);
+    MySound::Play(MySoundTypes::Lose);
     MyAnalyticsManager::LevelFailed(0, 0);
 }
 

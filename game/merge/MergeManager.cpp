@@ -18,6 +18,7 @@
 #include "game/horde/Unit.h"
 #include "game/merge/InfestedPool.h"
 #include "game/tutorial/Tutorial.h"
+#include "game/ui/MySound.h"
 #include "game/ui/ResourceHandler.h"
 #include "game/views/Helper.h"
 
@@ -215,6 +216,8 @@ void MergeManager::OnMergeWasDone(Infested* infestedToRemove1, Infested* infeste
     }
     _infestedStartSquad.emplace_back(infestedToAdd);
     SaveSquad();
+    _releaseMerged = true;
+    MySound::Play(MySoundTypes::Merge);
     OnDropInfested.Raise();
 }
 
@@ -254,6 +257,7 @@ void MergeManager::GrabTarget(Vec2 screenPosition) {
 
     _targetIsGrabbed = true;
     OnPickUpInfested.Raise();
+    MySound::Play(MySoundTypes::PickUp);
 
     PickUpTarget();
     SetDragVariables(screenPosition);
@@ -302,8 +306,12 @@ void MergeManager::ReleaseTarget() {
     if (!grabbed) return;
     grabbed->OnMergeCellEnter.Unsubscribe(this, &MergeManager::SetCurrentMergeCell);
     MergeCell* current = _currentMergeCell.Get();
-    if (current && current->TryReleaseInfestedInCell(grabbed, _pool.Get(), this)) return;
-    if (MergeCell* original = _infestedOriginalMergeCell.Get()) original->PutInInfested(grabbed);
+    _releaseMerged = false;
+    const bool placed = current && current->TryReleaseInfestedInCell(grabbed, _pool.Get(), this);
+    if (!placed)
+        if (MergeCell* original = _infestedOriginalMergeCell.Get()) original->PutInInfested(grabbed);
+    // A merge has a sound of its own.
+    if (!_releaseMerged) MySound::Play(MySoundTypes::Drop);
 }
 
 void MergeManager::CheckBuyAvailable() {
@@ -344,6 +352,7 @@ void MergeManager::BuyNewInfested() {
         if (target) target->PutInInfested(infested);
     }
     SaveSquad();
+    MySound::Play(MySoundTypes::Buy);
     OnBuyInfestedButtonPressed.Raise();
 }
 

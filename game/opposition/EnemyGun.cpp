@@ -12,6 +12,7 @@
 #include "game/opposition/BulletPool.h"
 #include "game/opposition/BulletSettings.h"
 #include "game/opposition/LevelSearch.h"
+#include "game/ui/MySound.h"
 
 namespace horde {
 
@@ -91,6 +92,7 @@ Routine EnemyGun::BulletShotRoutine() {
         const float length = glm::length(toTarget);
         const Vec3 direction = length > 0.00001f ? toTarget / length : Vec3(0);
         bullet->Shoot(muzzle, direction);
+        MySound::PlayAt(MySoundTypes::Shot, muzzle.position());
         ++_shotsFired;
         // A wait of its own rather than a cached one: every shot draws a new duration, and caching each
         // would grow the cache by one entry per shot for the rest of the run.

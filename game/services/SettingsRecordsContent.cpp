@@ -6,6 +6,7 @@
 #include "game/services/PoliciesSettings.h"
 #include "game/services/RateUsSettings.h"
 #include "game/ui/DevPanelSettings.h"
+#include "game/ui/GameSounds.h"
 
 namespace horde {
 
@@ -15,6 +16,7 @@ void RegisterSettingsRecords(ContentRegistry& registry) {
     registry.AddRecord<DevPanelSettings>("DevPanelSettings");
     registry.AddRecord<PoliciesSettings>("PoliciesSettings");
     registry.AddRecord<RateUsSettings>("RateUsSettings");
+    registry.AddRecord<GameSounds>("GameSounds");
 }
 
 }  // namespace horde

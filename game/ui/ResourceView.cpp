@@ -1,3 +1,4 @@
+#include "game/ui/MySound.h"
 #include "game/ui/ResourceView.h"
 
 #include <algorithm>
@@ -168,6 +169,7 @@ Routine ResourceView::AddResourceCountCor(Ref<ResourceViewElement> viewElement, 
                                if (ResourceViewElement* counter = viewElement.Get())
                                    counter->AddResource(share);
                                MyVibration::Haptic(MyHapticTypes::LightImpact);
+                               MySound::Play(MySoundTypes::CoinLanded);
                            });
         batch.Join(_flySequence);
     }
