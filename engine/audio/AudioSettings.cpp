@@ -9,6 +9,7 @@ namespace horde {
 void AudioSettings::Describe(Fields<AudioSettings>& f) {
     f.Field("voices", &AudioSettings::voices, FieldOptions::Between(1, 64))
         .Field("fadeSeconds", &AudioSettings::fadeSeconds, FieldOptions::Between(0, 0.1))
+        .Field("repeatSeconds", &AudioSettings::repeatSeconds, FieldOptions::Between(0, 1))
         .Field("musicFadeSeconds", &AudioSettings::musicFadeSeconds, FieldOptions::Between(0, 5))
         .Field("masterVolume", &AudioSettings::masterVolume, FieldOptions::Between(0, 1))
         .Field("musicVolume", &AudioSettings::musicVolume, FieldOptions::Between(0, 1))

@@ -13,6 +13,9 @@ struct AudioSettings {
     int voices = 12;
     // Seconds of the fade at each start and stop of an effect, so that no cut clicks.
     float fadeSeconds = 0.004f;
+    // Seconds within which one effect does not start again: a burst of the same event in one frame (coins
+    // landing together) would otherwise add up to one loud, clipped sound.
+    float repeatSeconds = 0.03f;
     // Seconds the music takes to fade in and out when it starts or stops.
     float musicFadeSeconds = 0.3f;
     // Loudness of everything, and of the music within it (0..1).

@@ -103,6 +103,7 @@ void Mixer::Mix(std::span<float> out) {
         }
         sample = std::clamp(sum * _options.masterVolume, -1.0f, 1.0f);
     }
+    _mixed += out.size();
 }
 
 }  // namespace horde

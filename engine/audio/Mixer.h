@@ -32,6 +32,8 @@ public:
     // Adds nothing to `out`: overwrites it with the next samples.
     void Mix(std::span<float> out);
 
+    // Samples mixed since the mixer was made: the mixer's clock.
+    uint64_t MixedSamples() const { return _mixed; }
     // Effects sounding, those fading out after being displaced included.
     int SoundingVoices() const;
     const Options& options() const { return _options; }
@@ -64,6 +66,7 @@ private:
     float _fadeStep = 1;      // level change per sample
     float _musicFadeStep = 1;
     uint64_t _started = 0;
+    uint64_t _mixed = 0;
 };
 
 }  // namespace horde

@@ -1,6 +1,7 @@
 #include "engine/audio/SoundBank.h"
 
 #include "engine/audio/Synth.h"
+#include "engine/content/ContentDatabase.h"
 
 namespace horde {
 
@@ -13,8 +14,16 @@ SoundBank::SoundBank(const AudioSettings& settings, uint64_t pitchSeed)
                             .masterVolume = settings.masterVolume}),
       _pitch(pitchSeed) {}
 
+std::shared_ptr<SoundBank> SoundBank::Generate(const ContentDatabase& content) {
+    const auto settings = content.Record<AudioSettings>("Audio");
+    auto bank = std::make_shared<SoundBank>(settings ? *settings : AudioSettings{});
+    for (const auto& [name, effect] : content.Records<SoundEffect>()) bank->AddEffect(name, *effect);
+    for (const auto& [name, loop] : content.Records<MusicLoop>()) bank->AddMusic(name, *loop);
+    return bank;
+}
+
 void SoundBank::AddEffect(const std::string& name, const SoundEffect& effect) {
-    _effects[name] = Effect{Synth::Effect(effect, kSampleRate), effect.pitchVariation};
+    _effects[name] = Effect{Synth::Effect(effect, kSampleRate), effect.pitchVariation, std::nullopt};
 }
 
 void SoundBank::AddMusic(const std::string& name, const MusicLoop& loop) {
@@ -24,6 +33,10 @@ void SoundBank::AddMusic(const std::string& name, const MusicLoop& loop) {
 bool SoundBank::PlayEffect(std::string_view name, float gain) {
     auto it = _effects.find(name);
     if (it == _effects.end()) return false;
+    const uint64_t now = _mixer.MixedSamples();
+    const auto repeat = static_cast<uint64_t>(_settings.repeatSeconds * static_cast<float>(kSampleRate));
+    if (it->second.lastStart && now - *it->second.lastStart < repeat) return false;
+    it->second.lastStart = now;
     const float variation = it->second.pitchVariation;
     const float pitch = variation > 0 ? 1.0f + _pitch.Range(-variation, variation) : 1.0f;
     return _mixer.Play(it->second.samples, gain, pitch);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,8 @@
 
 namespace horde {
 
+class ContentDatabase;
+
 // The generated sounds of a run with the mixer that plays them, by record name. Made once at start-up when
 // there is a device to play on; its pitch draws come from a stream of its own, so that sound never changes
 // what the game draws.
@@ -21,11 +25,15 @@ public:
     static constexpr int kSampleRate = 44100;
 
     explicit SoundBank(const AudioSettings& settings, uint64_t pitchSeed = 1);
+    // Every SoundEffect and MusicLoop record of `content`, mixed as its AudioSettings record "Audio" says
+    // (defaults without one).
+    static std::shared_ptr<SoundBank> Generate(const ContentDatabase& content);
 
     void AddEffect(const std::string& name, const SoundEffect& effect);
     void AddMusic(const std::string& name, const MusicLoop& loop);
 
-    // False for an unknown name. `gain` scales the effect's own loudness (the distance's share).
+    // False for an unknown name, or an effect that started less than `repeatSeconds` ago. `gain` scales the
+    // effect's own loudness (the distance's share).
     bool PlayEffect(std::string_view name, float gain);
     bool PlayMusic(std::string_view name);
     void StopMusic() { _mixer.StopMusic(); }
@@ -39,6 +47,7 @@ private:
     struct Effect {
         std::vector<float> samples;
         float pitchVariation = 0;
+        std::optional<uint64_t> lastStart;  // on the mixer's clock
     };
     AudioSettings _settings;
     Mixer _mixer;

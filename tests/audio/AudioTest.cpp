@@ -96,6 +96,27 @@ TEST_F(AudioTest, WorldEventsFadeWithTheirDistanceFromTheMainCamera) {
     EXPECT_NEAR(flat, 0.5f, 1e-3f);
 }
 
+TEST_F(AudioTest, OneEffectAskedForManyTimesAtOnceStartsOnceButEveryAskIsLogged) {
+    AudioSettings settings;
+    settings.repeatSeconds = 0.03f;
+    settings.masterVolume = 0.4f;
+    auto bank = std::make_shared<SoundBank>(settings);
+    bank->AddEffect("Coin", Beep());
+    bank->AddEffect("Buy", Beep());
+    Audio::Attach(bank);
+    LogCapture log;
+    for (int i = 0; i < 4; ++i) Audio::Play("Coin");
+    Audio::Play("Buy");
+    EXPECT_EQ(log.Count("Sound: Coin"), 4u);
+    EXPECT_EQ(bank->mixer().SoundingVoices(), 2) << "one coin and the other effect";
+    EXPECT_NEAR(NextPeak(*bank, 0.02f), 0.4f, 1e-3f) << "two effects at 0.5 x 0.4, not five";
+    Audio::Play("Coin");
+    EXPECT_EQ(bank->mixer().SoundingVoices(), 2) << "20 ms later: still too soon";
+    NextPeak(*bank, 0.011f);
+    Audio::Play("Coin");
+    EXPECT_EQ(bank->mixer().SoundingVoices(), 3);
+}
+
 TEST_F(AudioTest, PitchVariationDrawsFromItsOwnStreamNotTheGames) {
     Random fresh(1);
     auto bank = std::make_shared<SoundBank>(AudioSettings{}, 7);
