@@ -36,6 +36,7 @@ public:
         _onImage = std::move(onSprite);
         _offImage = std::move(offSprite);
     }
+    void SetStateText(Text* label) { _stateText = label; }
 
 private:
     Ref<Image> _targetImage;
