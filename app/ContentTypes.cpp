@@ -1,6 +1,5 @@
 #include "app/ContentTypes.h"
 
-#include "engine/audio/AudioContent.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/EngineContent.h"
 #include "game/flow/FlowContent.h"
@@ -21,7 +20,6 @@ void RegisterAllContentTypes(ContentRegistry& registry) {
     // where a destroyed one lived.
     if (registry.FindComponent("EmissionChangeView") != nullptr) return;
     RegisterEngineContent(registry);
-    RegisterAudioContent(registry);
     RegisterFlowContent(registry);
     RegisterHordeContent(registry);
     RegisterMergeContent(registry);

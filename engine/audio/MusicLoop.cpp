@@ -6,24 +6,6 @@
 
 namespace horde {
 
-namespace {
-// The notes a phone speaker can carry without the top ones passing the mixing rate's limit.
-constexpr int kLowestNote = 12;
-constexpr int kHighestNote = 108;
-}  // namespace
-
-void MusicLoop::Describe(Fields<MusicLoop>& f) {
-    f.Field("tempo", &MusicLoop::tempo, FieldOptions::Between(20, 400))
-        .Field("stepsPerBeat", &MusicLoop::stepsPerBeat, FieldOptions::Between(1, 16))
-        .Field("melody", &MusicLoop::melody, FieldOptions::Between(-1, kHighestNote))
-        .Field("bass", &MusicLoop::bass, FieldOptions::Between(-1, kHighestNote))
-        .Field("melodyWaveform", &MusicLoop::melodyWaveform)
-        .Field("bassWaveform", &MusicLoop::bassWaveform)
-        .Field("melodyVolume", &MusicLoop::melodyVolume, FieldOptions::Between(0, 1))
-        .Field("bassVolume", &MusicLoop::bassVolume, FieldOptions::Between(0, 1))
-        .Field("noteLength", &MusicLoop::noteLength, FieldOptions::Between(0.05, 1));
-}
-
 float MusicLoop::Seconds() const {
     const size_t steps = std::max(melody.size(), bass.size());
     return static_cast<float>(steps) * 60.0f / (tempo * static_cast<float>(stepsPerBeat));

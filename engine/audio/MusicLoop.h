@@ -28,6 +28,9 @@ struct MusicLoop {
 
     // A loop longer than this is refused: the whole loop is kept in memory.
     static constexpr float kMaxSeconds = 60.0f;
+    // The notes a phone speaker can carry without the top ones passing the mixing rate's limit.
+    static constexpr int kLowestNote = 12;
+    static constexpr int kHighestNote = 108;
 
     static void Describe(Fields<MusicLoop>& f);
     static std::optional<std::string> Validate(const MusicLoop& loop);

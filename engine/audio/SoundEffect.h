@@ -43,7 +43,7 @@ struct SoundEffect {
     // After `arpeggioTime` seconds the frequency is multiplied by `arpeggioFactor` (1: no jump).
     float arpeggioFactor = 1.0f;
     float arpeggioTime = 0.0f;
-    // Seconds of the envelope: rise to full, hold, fall to silence.
+    // Seconds of the envelope: rise to full, hold, fall to silence. All three at 0 is a silent effect.
     float attack = 0.0f;
     float sustain = 0.1f;
     float decay = 0.2f;
@@ -56,11 +56,15 @@ struct SoundEffect {
     // Each play is pitched up or down by up to this share at random (0.05: +-5%).
     float pitchVariation = 0.0f;
 
-    // The longest sound the envelope may describe, in seconds.
-    static constexpr float kMaxSeconds = 5.0f;
+    // The longest stage of the envelope, in seconds, and so the longest sound.
+    static constexpr float kMaxStageSeconds = 2.0f;
+    static constexpr float kMaxSeconds = 3 * kMaxStageSeconds;
+    // Hz: beyond the range a phone speaker plays and a person hears; the upper end also keeps the tone under
+    // the mixing rate's limit.
+    static constexpr double kMinHz = 20.0;
+    static constexpr double kMaxHz = 12000.0;
 
     static void Describe(Fields<SoundEffect>& f);
-    static std::optional<std::string> Validate(const SoundEffect& effect);
 };
 
 }  // namespace horde

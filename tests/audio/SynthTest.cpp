@@ -103,18 +103,7 @@ TEST(SynthTest, MusicLoopLastsItsStepsAndJoinsItsStartWithoutAJump) {
     EXPECT_LT(std::abs(s.back() - s.front()), 0.01f);
 }
 
-TEST(SynthTest, RecordsRefuseSoundsTooLongOrEmpty) {
-    SoundEffect e;
-    e.attack = 0;
-    e.sustain = 0;
-    e.decay = 0;
-    EXPECT_TRUE(SoundEffect::Validate(e));
-    e.sustain = 3;
-    e.decay = 3;
-    EXPECT_TRUE(SoundEffect::Validate(e));
-    e.decay = 1;
-    EXPECT_FALSE(SoundEffect::Validate(e));
-
+TEST(SynthTest, MusicRecordsRefuseLoopsWithoutNotesOrTooLong) {
     MusicLoop loop;
     EXPECT_TRUE(MusicLoop::Validate(loop)) << "no notes";
     loop.melody = {60, 5};

@@ -5,6 +5,6 @@ namespace horde {
 class ContentRegistry;
 
 // The sound records content may hold: SoundEffect, MusicLoop, AudioSettings.
-void RegisterAudioContent(ContentRegistry& registry);
+void RegisterEngineAudioContent(ContentRegistry& registry);
 
 }  // namespace horde
