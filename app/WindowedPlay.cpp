@@ -131,7 +131,8 @@ bool WindowedPlay::BeginFrame(TouchScreen& touches, bool driven) {
 double WindowedPlay::FrameSeconds(bool driven) {
     const double wall = _impl->window->TakeFrameSeconds(1.0);
     _impl->lastFrameSeconds = wall;
-    _impl->gameFrameSeconds = driven ? Engine::kHeadlessDeltaTime : std::clamp(wall, 1.0 / 1000.0, 1.0 / 20.0);
+    _impl->gameFrameSeconds =
+        driven ? Engine::kHeadlessDeltaTime : std::clamp(wall, 1.0 / 1000.0, 1.0 / 20.0);
     return _impl->gameFrameSeconds;
 }
 

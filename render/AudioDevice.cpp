@@ -68,7 +68,8 @@ struct AudioDevice::Impl {
     void Push(const float* samples, size_t n) {
         std::unique_lock<std::mutex> hold(lock);
         for (size_t i = 0; i < n;) {
-            const size_t room = std::min(ring.size() - count, follow ? ring.size() : kHighWater - std::min(kHighWater, count));
+            const size_t room = std::min(ring.size() - count,
+                                         follow ? ring.size() : kHighWater - std::min(kHighWater, count));
             if (room == 0) {
                 if (!follow) break;
                 if (!changed.wait_for(hold, kFollowTimeout, [&] { return count < ring.size() || closing; }) ||

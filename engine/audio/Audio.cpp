@@ -26,7 +26,8 @@ void Start(std::string_view effect, const Vec3* position) {
     float gain = 1.0f;
     if (position) {
         if (Camera* camera = Camera::main())
-            gain = state.bank->settings().DistanceGain(math::Distance(camera->transform().position(), *position));
+            gain = state.bank->settings().DistanceGain(
+                math::Distance(camera->transform().position(), *position));
     }
     state.bank->PlayEffect(effect, gain);
 }

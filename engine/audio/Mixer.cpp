@@ -51,9 +51,8 @@ void Mixer::StopMusic() {
 }
 
 int Mixer::SoundingVoices() const {
-    return static_cast<int>(std::count_if(_voices.begin(), _voices.end(), [](const Voice& v) {
-        return v.active();
-    }));
+    return static_cast<int>(
+        std::count_if(_voices.begin(), _voices.end(), [](const Voice& v) { return v.active(); }));
 }
 
 float Mixer::VoiceSample(Voice& v) {

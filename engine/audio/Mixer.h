@@ -44,9 +44,9 @@ private:
         double position = 0;  // in samples of `samples`
         float pitch = 1;
         float gain = 0;
-        float level = 0;       // the fade: 0 silent .. 1 full
+        float level = 0;         // the fade: 0 silent .. 1 full
         bool releasing = false;  // fading out for good
-        uint64_t started = 0;  // order of starting, to find the oldest
+        uint64_t started = 0;    // order of starting, to find the oldest
         bool active() const { return !samples.empty(); }
     };
     struct MusicVoice {

@@ -11,7 +11,8 @@ void SoundEffect::Describe(Fields<SoundEffect>& f) {
     const double maxSeconds = SoundEffect::kMaxSeconds;
     const double maxStage = SoundEffect::kMaxStageSeconds;
     f.Field("waveform", &SoundEffect::waveform)
-        .Field("frequency", &SoundEffect::frequency, FieldOptions::Between(SoundEffect::kMinHz, SoundEffect::kMaxHz))
+        .Field("frequency", &SoundEffect::frequency,
+               FieldOptions::Between(SoundEffect::kMinHz, SoundEffect::kMaxHz))
         .Field("frequencySlide", &SoundEffect::frequencySlide, FieldOptions::Between(-20, 20))
         .Field("minFrequency", &SoundEffect::minFrequency, FieldOptions::Between(0, SoundEffect::kMaxHz))
         .Field("duty", &SoundEffect::duty, FieldOptions::Between(0, 1))
@@ -29,7 +30,6 @@ void SoundEffect::Describe(Fields<SoundEffect>& f) {
         .Field("pitchVariation", &SoundEffect::pitchVariation, FieldOptions::Between(0, 0.5));
 }
 
-
 void MusicLoop::Describe(Fields<MusicLoop>& f) {
     f.Field("tempo", &MusicLoop::tempo, FieldOptions::Between(40, 400))
         .Field("stepsPerBeat", &MusicLoop::stepsPerBeat, FieldOptions::Between(1, 16))
@@ -41,7 +41,6 @@ void MusicLoop::Describe(Fields<MusicLoop>& f) {
         .Field("bassVolume", &MusicLoop::bassVolume, FieldOptions::Between(0, 1))
         .Field("noteLength", &MusicLoop::noteLength, FieldOptions::Between(0.05, 1));
 }
-
 
 void AudioSettings::Describe(Fields<AudioSettings>& f) {
     f.Field("voices", &AudioSettings::voices, FieldOptions::Between(1, 64))

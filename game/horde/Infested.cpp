@@ -115,7 +115,8 @@ void Infested::TakeDamage(int damage) {
     if (EmissionChangeView* flash = emissionChangeView.Get()) flash->Animate();
     if (HpBarView* bar = _hpBarView.Get()) bar->SetHpValue(_currentHitPoints);
     if (wasAlive)
-        MySound::PlayAt(_currentHitPoints > 0 ? MySoundTypes::Hit : MySoundTypes::Death, transform().position());
+        MySound::PlayAt(_currentHitPoints > 0 ? MySoundTypes::Hit : MySoundTypes::Death,
+                        transform().position());
     if (_currentHitPoints <= 0) {
         OnDeath.Raise(this);
         if (HpBarView* bar = _hpBarView.Get()) bar->Hide();

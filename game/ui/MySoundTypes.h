@@ -20,9 +20,10 @@ enum class MySoundTypes {
 };
 
 inline constexpr MySoundTypes kAllSoundTypes[] = {
-    MySoundTypes::Button, MySoundTypes::Buy,  MySoundTypes::Merge, MySoundTypes::PickUp,     MySoundTypes::Drop,
-    MySoundTypes::Leap,   MySoundTypes::Turn, MySoundTypes::Hit,   MySoundTypes::Shot,       MySoundTypes::Death,
-    MySoundTypes::CoinLanded, MySoundTypes::Win, MySoundTypes::Lose};
+    MySoundTypes::Button, MySoundTypes::Buy,   MySoundTypes::Merge,      MySoundTypes::PickUp,
+    MySoundTypes::Drop,   MySoundTypes::Leap,  MySoundTypes::Turn,       MySoundTypes::Hit,
+    MySoundTypes::Shot,   MySoundTypes::Death, MySoundTypes::CoinLanded, MySoundTypes::Win,
+    MySoundTypes::Lose};
 
 // The field name of the type in GameSounds.
 inline const char* ToString(MySoundTypes type) {

@@ -1,4 +1,3 @@
-#include "game/ui/MySound.h"
 #include "game/ui/ResourceView.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/Tweens.h"
+#include "game/ui/MySound.h"
 #include "game/ui/MyVibration.h"
 #include "game/ui/ResourceHandler.h"
 

@@ -12,9 +12,9 @@
 #include "game/ui/ResourceViewElement.h"
 #include "game/ui/SceneUI.h"
 #include "game/ui/SettingsExpandButton.h"
-#include "game/ui/VibrationHandler.h"
 #include "game/ui/SoundButton.h"
 #include "game/ui/SoundHandler.h"
+#include "game/ui/VibrationHandler.h"
 #include "game/ui/VibroButton.h"
 #include "game/ui/VictoryWindow.h"
 

@@ -77,10 +77,10 @@ TEST(ScenarioScript, GoodScripts) {
 
 TEST(ScenarioScript, EveryButtonNameIsAccepted) {
     const std::vector<std::string> names = {
-        "buy",         "start",       "tap_to_play",    "restart",       "continue",       "lose_restart",
-        "settings",    "vibro",       "settings_close", "rate_star:1",   "rate_star:2",    "rate_star:3",
-        "rate_star:4", "rate_star:5", "rate_close",     "policy_accept", "policy_privacy", "policy_terms",
-        "sound"};
+        "buy",           "start",          "tap_to_play",  "restart",        "continue",
+        "lose_restart",  "settings",       "vibro",        "settings_close", "rate_star:1",
+        "rate_star:2",   "rate_star:3",    "rate_star:4",  "rate_star:5",    "rate_close",
+        "policy_accept", "policy_privacy", "policy_terms", "sound"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::vector<ScriptCommand> expected = {{1, ScriptTap{Button(name.c_str())}}};

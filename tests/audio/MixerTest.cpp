@@ -11,8 +11,11 @@ namespace {
 
 // 1,000 samples a second keeps the arithmetic readable: a 4 ms fade is 4 samples.
 Mixer::Options Small(int voices = 2) {
-    return Mixer::Options{
-        .sampleRate = 1000, .voices = voices, .fadeSeconds = 0.004f, .musicFadeSeconds = 0.01f, .masterVolume = 1};
+    return Mixer::Options{.sampleRate = 1000,
+                          .voices = voices,
+                          .fadeSeconds = 0.004f,
+                          .musicFadeSeconds = 0.01f,
+                          .masterVolume = 1};
 }
 
 std::vector<float> Mix(Mixer& m, size_t n) {

@@ -18,13 +18,14 @@ protected:
 
     struct Run {
         std::string out;
-        std::vector<std::string> gameLog;            // every line but the sounds
-        std::map<std::string, int> sounds;           // effect -> times played
+        std::vector<std::string> gameLog;   // every line but the sounds
+        std::map<std::string, int> sounds;  // effect -> times played
         int soundLines = 0;
         nlohmann::json snapshot;
     };
 
-    // The bot plays the first levels of the shipped game headless on a fresh store (sound as `sound` sets it).
+    // The bot plays the first levels of the shipped game headless on a fresh store (sound as `sound` sets
+    // it).
     Run Play(const std::string& name, bool sound) {
         const fs::path store = dir / (name + ".sqlite3");
         if (!sound) {
@@ -35,10 +36,10 @@ protected:
         }
         const fs::path log = dir / (name + ".log");
         const fs::path snapshot = dir / (name + ".json");
-        const int status = SpawnGame({"--headless", "--autoplay", "--levels", "3", "--seed", "5", "--prefs",
-                                      store.string(), "--content", HORDE_CONTENT_DIR, "--log", log.string(),
-                                      "--snapshot", snapshot.string()},
-                                     dir / (name + ".out"), {});
+        const int status = SpawnGame(
+            {"--headless", "--autoplay", "--levels", "3", "--seed", "5", "--prefs", store.string(),
+             "--content", HORDE_CONTENT_DIR, "--log", log.string(), "--snapshot", snapshot.string()},
+            dir / (name + ".out"), {});
         EXPECT_EQ(status, 0);
         Run run;
         run.out = ReadFile(dir / (name + ".out"));

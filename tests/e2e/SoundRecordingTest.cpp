@@ -22,8 +22,9 @@ struct Level {
 // sox's measure of a stretch of the recording (raw mono 16-bit at 44.1 kHz, as the game opens the device).
 std::optional<Level> Measure(const fs::path& raw, const fs::path& scratch, double start, double seconds) {
     const std::vector<std::string> args = {
-        "sox", "-t", "raw", "-r", "44100", "-e", "signed-integer", "-b", "16", "-c", "1", raw.string(), "-n",
-        "trim", std::to_string(start), std::to_string(seconds), "stat"};
+        "sox", "-t", "raw", "-r",         "44100", "-e",   "signed-integer",      "-b",
+        "16",  "-c", "1",   raw.string(), "-n",    "trim", std::to_string(start), std::to_string(seconds),
+        "stat"};
     std::vector<char*> argv;
     std::vector<std::string> owned = args;
     for (auto& a : owned) argv.push_back(a.data());
@@ -91,10 +92,10 @@ TEST_F(SoundRecordingTest, ARecordedRunSoundsWhereItsEventsWereAndTheSwitchSilen
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     // Mesa's software driver keeps allocations until exit that no suppression can name.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    const int status = SpawnGame({"--script", script.string(), "--seed", "3", "--prefs",
-                                  (dir / "prefs.sqlite3").string(), "--log", (dir / "log.txt").string(),
-                                  "--snapshot", (dir / "end.json").string()},
-                                 dir / "stdout.txt", dir / "stderr.txt");
+    const int status =
+        SpawnGame({"--script", script.string(), "--seed", "3", "--prefs", (dir / "prefs.sqlite3").string(),
+                   "--log", (dir / "log.txt").string(), "--snapshot", (dir / "end.json").string()},
+                  dir / "stdout.txt", dir / "stderr.txt");
     ASSERT_EQ(status, 0) << ReadFile(dir / "stderr.txt");
     ASSERT_TRUE(fs::exists(recording)) << "no recording: " << ReadFile(dir / "log.txt");
 
