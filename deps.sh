@@ -21,7 +21,10 @@ horde_install_deps() {
   local sudo=""
   [[ $(id -u) -ne 0 ]] && sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq >/dev/null || { echo "apt-get update failed" >&2; return 1; }
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
+  # ./run and ./test started together both get here on a fresh machine; only one apt-get holds the package
+  # lock at a time, so the other waits for it (seconds) instead of failing at once.
+  local wait_lock=(-o DPkg::Lock::Timeout=600)
+  $sudo apt-get "${wait_lock[@]}" update -qq >/dev/null || { echo "apt-get update failed" >&2; return 1; }
+  $sudo apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
     || { echo "apt-get install failed: ${missing[*]}" >&2; return 1; }
 }

@@ -12,8 +12,6 @@
 #include "app/AutoPlayer.h"
 #include "app/BoardTargets.h"
 #include "app/BotSight.h"
-#include "app/ContentChecks.h"
-#include "app/ContentTypes.h"
 #include "app/OutputFiles.h"
 #include "app/ScenarioScript.h"
 #include "app/Snapshot.h"
@@ -30,15 +28,17 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "engine/ui/Button.h"
+#include "game/ContentChecks.h"
+#include "game/ContentTypes.h"
+#include "game/common/ResourceHandler.h"
+#include "game/common/Statistics.h"
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LevelManagerController.h"
-#include "game/flow/Statistics.h"
 #include "game/horde/Infested.h"
 #include "game/merge/MergeCell.h"
 #include "game/merge/MergeManager.h"
 #include "game/services/PublisherSdk.h"
 #include "game/ui/MyButton.h"
-#include "game/ui/ResourceHandler.h"
 
 namespace horde {
 

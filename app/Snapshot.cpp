@@ -7,21 +7,23 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
+#include "game/common/ResourceHandler.h"
+#include "game/common/ResourceType.h"
+#include "game/common/Settings.h"
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManagerController.h"
-#include "game/flow/Settings.h"
-#include "game/flow/Statistics.h"
 #include "game/horde/Infested.h"
+#include "game/horde/TouchInputView.h"
 #include "game/horde/Unit.h"
 #include "game/merge/MergeCell.h"
 #include "game/merge/MergeManager.h"
 #include "game/opposition/Enemy.h"
-#include "game/opposition/LevelSearch.h"
 #include "game/services/MyPoliciesManager.h"
 #include "game/services/RateUsManager.h"
 #include "game/tutorial/Tutorial.h"
-#include "game/ui/ResourceHandler.h"
-#include "game/ui/ResourceType.h"
+#include "game/ui/ResourceView.h"
+#include "game/ui/ResourceViewElement.h"
 #include "game/ui/SceneUI.h"
 #include "game/ui/SettingsExpandButton.h"
 
@@ -39,10 +41,22 @@ const char* LevelStateName(const Level& level) {
     return level.HasBegun() ? "running" : "loading";
 }
 
-json LevelJson() {
+// The level the manager plays now. In the frame of a restart the old level still exists beside it, so the
+// level's own objects are searched under it, not in the whole scene.
+Level* CurrentLevel() {
     auto* controller = FindObjectOfType<LevelManagerController>();
     LevelManagerBase* manager = controller ? controller->Current() : nullptr;
-    Level* level = manager ? manager->CurrentLevel() : nullptr;
+    return manager ? manager->CurrentLevel() : nullptr;
+}
+
+template <class T>
+T* InCurrentLevel() {
+    Level* level = CurrentLevel();
+    return level ? level->gameObject().GetComponentInChildren<T>() : nullptr;
+}
+
+json LevelJson() {
+    Level* level = CurrentLevel();
     if (!level) return nullptr;
     return {{"name", level->name()},
             {"state", LevelStateName(*level)},
@@ -52,18 +66,20 @@ json LevelJson() {
 }
 
 json UnitJson() {
-    Unit* unit = FindObjectOfType<Unit>();
+    Unit* unit = InCurrentLevel<Unit>();
     if (!unit) return nullptr;
+    const TouchInputView* pad = InCurrentLevel<TouchInputView>();
     return {{"members", unit->MemberCount()},
             {"slots_taken", unit->SlotsTaken()},
             {"anchor", Vec(unit->transform().position())},
-            {"camera_distance", unit->CurrentCameraDistance()}};
+            {"camera_distance", unit->CurrentCameraDistance()},
+            {"joystick_visible", pad != nullptr && pad->IsPadDrawn()}};
 }
 
 // The types of the horde's members, in the order they joined.
 json SquadJson() {
     json squad = json::array();
-    if (Unit* unit = FindObjectOfType<Unit>())
+    if (Unit* unit = InCurrentLevel<Unit>())
         for (const Ref<Infested>& member : unit->Members())
             if (Infested* infested = member.Get()) squad.push_back(static_cast<int>(infested->Type()));
     return squad;
@@ -72,7 +88,7 @@ json SquadJson() {
 // The cells of the current merge board in grid order: whether each holds an infested, and its type number.
 json CellsJson() {
     json cells = json::array();
-    auto* board = FindObjectOfType<MergeManager>();
+    auto* board = InCurrentLevel<MergeManager>();
     if (!board) return cells;
     for (const Ref<MergeCell>& ref : board->MergeCells()) {
         MergeCell* cell = ref.Get();
@@ -86,7 +102,7 @@ json CellsJson() {
 // During the merge phase the squad is the board's (the horde has none yet): the types in the order they
 // joined. None once the level has started or without a board.
 std::optional<json> MergePhaseSquadJson() {
-    auto* board = FindObjectOfType<MergeManager>();
+    auto* board = InCurrentLevel<MergeManager>();
     if (!board || board->LevelStarted()) return std::nullopt;
     json squad = json::array();
     for (const Ref<Infested>& member : board->InfestedStartSquad())
@@ -94,17 +110,15 @@ std::optional<json> MergePhaseSquadJson() {
     return squad;
 }
 
-// The humans of the running level, in creation order; a level being replaced in this frame is left out.
+// The humans of the running level, in creation order; a level being replaced in this frame is left out. A
+// human that died is listed, with its state, until its body is gone (it is destroyed a while after death).
 json HumansJson() {
     json humans = json::array();
-    auto* controller = FindObjectOfType<LevelManagerController>();
-    LevelManagerBase* manager = controller ? controller->Current() : nullptr;
-    Level* level = manager ? manager->CurrentLevel() : nullptr;
+    Level* level = CurrentLevel();
     if (!level) return humans;
     std::vector<Enemy*> found;
     level->gameObject().GetComponentsInChildren<Enemy>(found);
     for (const Enemy* enemy : found) {
-        if (IsGoingAway(enemy->gameObject())) continue;
         humans.push_back({{"name", enemy->name()},
                           {"kind", enemy->Kind()},
                           {"hp", enemy->HitPoints()},
@@ -119,7 +133,7 @@ json WindowJson(const CanvasBasedWindow* window) {
     return {{"shown", window->IsShown()},
             {"alpha", window->Alpha()},
             {"interactable", window->IsInteractable()},
-            {"scale", window->transform().localScale().x}};
+            {"scale", window->WindowScale()}};
 }
 
 json ButtonJson(const MyButton* button) {
@@ -158,6 +172,10 @@ json WindowsJson() {
         gameJson["settings"] = ButtonJson(game->SettingsButton());
     }
     j["game_window"] = gameJson;
+    // The money figure the counter shows now (it may lag the store while coins fly in).
+    ResourceView* view = ResourceView::Instance();
+    ResourceViewElement* counter = view ? view->FindElement(Enums::ResourceType::Money) : nullptr;
+    j["money_counter"] = counter ? json(counter->CurrentResourceCount()) : json(nullptr);
     VictoryWindow* victory = ui ? ui->VictoryWindow() : nullptr;
     LosingWindow* losing = ui ? ui->LosingWindow() : nullptr;
     j["victory_window"] = ResultJson(victory, victory ? victory->ContinueButton() : nullptr);

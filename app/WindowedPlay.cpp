@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/DevTools.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/camera/Screen.h"
@@ -13,10 +14,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/TouchScreen.h"
-#include "game/flow/LevelManagerBase.h"
-#include "game/flow/LevelManagerController.h"
+#include "game/common/Statistics.h"
 #include "game/flow/PrefabsContainer.h"
-#include "game/flow/Statistics.h"
 #include "game/ui/DevPanelSettings.h"
 #include "render/AudioDevice.h"
 #include "render/DevPanel.h"
@@ -33,20 +32,10 @@ struct WindowedPlay::Impl {
     std::unique_ptr<DevPanel> panel;
     std::unique_ptr<AudioDevice> audio;
     std::shared_ptr<SoundBank> sounds;
-    Ref<LevelManagerController> controller;
-    Scene* searched = nullptr;
     int logListener = -1;
     double lastFrameSeconds = 0;
     double gameFrameSeconds = 0;  // the game time of the frame in progress, which its sound covers
     std::chrono::steady_clock::time_point frameStart;
-
-    LevelManagerBase* Manager() {
-        if (!controller && searched != SceneManager::GetActiveScene()) {
-            searched = SceneManager::GetActiveScene();
-            controller = FindObjectOfType<LevelManagerController>();
-        }
-        return controller ? controller->Current() : nullptr;
-    }
 };
 
 WindowedPlay::WindowedPlay() : _impl(std::make_unique<Impl>()) {}
@@ -102,11 +91,8 @@ bool WindowedPlay::Start(Engine& engine, const ContentDatabase& content, const s
     if (settings && settings->DevPanel) {
         DevPanel::Actions actions;
         actions.currentLevel = [] { return Statistics::CurrentLevelIndex(); };
-        actions.pickLevel = [this](int index) {
-            Statistics::SetCurrentLevelIndex(index);
-            if (LevelManagerBase* manager = _impl->Manager()) manager->LoadLevel();
-        };
-        actions.setWindowsHidden = [renderer](bool hidden) { renderer->SetInterfaceHidden(hidden); };
+        actions.pickLevel = [](int index) { DevTools::PickLevel(index); };
+        actions.setWindowsHidden = [](bool hidden) { DevTools::SetWindowsHidden(hidden); };
         actions.openMediationDebugger = [] { Log::Info("ShowMediationDebugger"); };
         // The level list of the shipped managers has the same length for both; names are shown numbers.
         if (const auto levels = content.Record<PrefabsContainer>("PrefabsContainer"))

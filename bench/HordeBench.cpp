@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/ContentTypes.h"
 #include "bench/AllocationCounter.h"
 #include "bench/ShippedContent.h"
 #include "engine/content/ContentDatabase.h"
@@ -16,11 +15,12 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshBuildInput.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/ContentTypes.h"
 #include "game/horde/Infested.h"
+#include "game/horde/InfestedPool.h"
 #include "game/horde/TouchInput.h"
 #include "game/horde/Unit.h"
 #include "game/horde/UnitMovement.h"
-#include "game/merge/InfestedPool.h"
 #include "game/opposition/Enemy.h"
 
 namespace horde {

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/ContentTypes.h"
 #include "bench/AllocationCounter.h"
 #include "bench/ShippedContent.h"
 #include "engine/content/ContentDatabase.h"
@@ -13,8 +12,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/ContentTypes.h"
 #include "game/horde/Infested.h"
-#include "game/merge/InfestedPool.h"
+#include "game/horde/InfestedPool.h"
 #include "game/opposition/BulletPool.h"
 #include "game/opposition/Enemy.h"
 #include "game/opposition/EnemyGun.h"

@@ -2,10 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/ContentTypes.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "game/ContentTypes.h"
 
 namespace horde::bench {
 

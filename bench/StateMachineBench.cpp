@@ -6,7 +6,7 @@
 #include "bench/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "game/horde/StateMachine.h"
+#include "game/common/StateMachine.h"
 #include "game/views/Helper.h"
 
 namespace horde {

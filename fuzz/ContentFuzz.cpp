@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ContentChecks.h"
-#include "app/ContentTypes.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "game/ContentChecks.h"
+#include "game/ContentTypes.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "app/ContentTypes.h"
 #include "bench/AllocationCounter.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
@@ -16,8 +15,9 @@
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
+#include "game/ContentTypes.h"
+#include "game/common/Statistics.h"
 #include "game/flow/PrefabsContainer.h"
-#include "game/flow/Statistics.h"
 #include "render/GameRenderer.h"
 #include "render/RenderPhase.h"
 #include "render/Window.h"

@@ -1,5 +1,6 @@
 #include "engine/content/ContentDatabase.h"
 
+#include "engine/content/LoadedRecords.h"
 #include "engine/core/Engine.h"
 
 #ifdef HORDE_CONTENT_WITH_PHYSICS
@@ -43,6 +44,9 @@ bool ContentDatabase::LayersCollide(int a, int b) const {
 
 void ContentDatabase::ApplyBuildSettings() const {
     SceneManager::SetBuildScenes(_buildScenes);
+    auto& loaded = Engine::Current().Service<LoadedRecords>();
+    loaded.Clear();
+    for (const auto& [name, stored] : _records) loaded.Add(stored.type, stored.record);
 #ifdef HORDE_CONTENT_WITH_PHYSICS
     // Every pair, so settings applied before (another content folder) do not linger.
     for (int a = 0; a < kLayerCount; ++a)

@@ -60,7 +60,8 @@ public:
     // The pairs of layers that do not collide, as build.json lists them (a <= b).
     const std::vector<std::pair<int, int>>& ignoredLayerPairs() const { return _ignoredLayerPairs; }
 
-    // Gives the running engine the build scenes and, when the engine has physics, the collision matrix.
+    // Gives the running engine the build scenes, the records (LoadedRecords) and, when the engine has
+    // physics, the collision matrix.
     void ApplyBuildSettings() const;
 
 private:

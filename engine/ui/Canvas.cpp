@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -42,6 +43,12 @@ float Canvas::scaleFactor() const {
 
 void Canvas::SetScaleFactor(float factor) {
     if (std::isfinite(factor) && factor > 0.0f) _scaleFactor = factor;
+}
+
+void Canvas::SetContentScale(float scale) {
+    if (!std::isfinite(scale)) return;
+    _contentScale = std::max(scale, 0.0f);
+    if (isActiveAndEnabled()) Layout();
 }
 
 Canvas* Canvas::RootOf(const GameObject& object) {
@@ -89,7 +96,7 @@ void Canvas::Layout() {
     Transform& t = transform();
     t.SetPosition(Vec3(screen * 0.5f, 0));
     t.SetRotation(math::Identity());
-    t.SetLocalScale(Vec3(scale));
+    t.SetLocalScale(Vec3(scale * _contentScale));
     RectTransform& r = RectTransform::Ensure(gameObject());
     const Vec2 size = screen / scale;
     if (r.anchorMin() == Vec2(0) && r.anchorMax() == Vec2(0) && r.pivot() == Vec2(0.5f) &&

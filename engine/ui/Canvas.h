@@ -40,6 +40,12 @@ public:
     // Used without a CanvasScaler; kept above 0.
     void SetScaleFactor(float factor);
 
+    // A screen root canvas's own uniform scale on top of its fit to the screen (1: fitted), about the screen
+    // centre. Layout puts the Transform's scale back every frame, so a tree that grows or shrinks itself as a
+    // whole (a window shrinking away) scales through here; kept finite and at least 0.
+    float contentScale() const { return _contentScale; }
+    void SetContentScale(float scale);
+
     bool isRootCanvas() const;
     Canvas* rootCanvas() const;
     // The topmost canvas at or above `object` (enabled or not), or nullptr.
@@ -59,6 +65,7 @@ private:
     int _sortingOrder = 0;
     Ref<Camera> _worldCamera;
     float _scaleFactor = 1.0f;
+    float _contentScale = 1.0f;
 };
 
 }  // namespace horde

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -11,11 +12,11 @@
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshGround.h"
-#include "game/flow/DistanceMoney.h"
+#include "game/common/DistanceMoney.h"
+#include "game/common/ResourceHandler.h"
 #include "game/horde/TouchInput.h"
 #include "game/opposition/Enemy.h"
 #include "game/services/MyAnalyticsManager.h"
-#include "game/ui/ResourceHandler.h"
 #include "game/views/Helper.h"
 
 namespace horde {
@@ -53,8 +54,12 @@ void Level::Start() {
     _levelProgressCheckRoutine = StartRoutine(LevelProgressCheck());
     _startLevelDistance = DistanceToEnd();
 
+    // The level's own people: a restart starts this level while the old one, with its people, still exists
+    // until the end of the frame.
     _allLevelEnemies.clear();
-    for (Enemy* enemy : FindObjectsOfType<Enemy>()) {
+    std::vector<Enemy*> enemies;
+    gameObject().GetComponentsInChildren<Enemy>(enemies);
+    for (Enemy* enemy : enemies) {
         _allLevelEnemies.emplace_back(enemy);
         enemy->OnLooseAllHp.Subscribe(this, &Level::AddMoneyToFinalSum);
     }
@@ -78,7 +83,7 @@ Routine Level::LevelProgressCheck() {
     }
 }
 
-void Level::AddMoneyToFinalSum(Enemy* enemy) {
+void Level::AddMoneyToFinalSum(IEnemy* enemy) {
     if (!enemy) return;
     enemy->OnLooseAllHp.Unsubscribe(this, &Level::AddMoneyToFinalSum);
     // Kill money set high in content stops at the largest amount instead of wrapping around.

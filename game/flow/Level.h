@@ -10,14 +10,15 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
-#include "game/flow/DataValueSavable.h"
+#include "game/common/DataValueSavable.h"
+#include "game/common/LevelProgress.h"
 #include "game/flow/LevelEndTrigger.h"
-#include "game/flow/LevelProgress.h"
 #include "game/horde/Unit.h"
 
 namespace horde {
 
 class Enemy;
+class IEnemy;
 
 // The root of one playable level: measures how far the horde has come, counts the money the killed enemies
 // were worth, and ends exactly once, won at the end trigger or lost with the horde, reporting the result
@@ -72,7 +73,7 @@ public:
 private:
     void WinLevel();
     void LooseLevel();
-    void AddMoneyToFinalSum(Enemy* enemy);
+    void AddMoneyToFinalSum(IEnemy* enemy);
     void CalculateMoney();
     void StopProgressCheck();
     float DistanceToEnd() const;

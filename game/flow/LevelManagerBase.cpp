@@ -1,7 +1,7 @@
 #include "game/flow/LevelManagerBase.h"
 
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
-#include "game/flow/Statistics.h"
 #include "game/services/MyAnalyticsManager.h"
 
 namespace horde {

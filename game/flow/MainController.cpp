@@ -5,10 +5,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "game/common/MySound.h"
+#include "game/common/ResourceHandler.h"
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LevelManagerController.h"
-#include "game/flow/Statistics.h"
 #include "game/merge/MergeManager.h"
 #include "game/services/MyAdsManager.h"
 #include "game/services/MyAnalyticsManager.h"
@@ -16,9 +18,7 @@
 #include "game/ui/GameWindow.h"
 #include "game/ui/LosingWindow.h"
 #include "game/ui/MyButton.h"
-#include "game/ui/MySound.h"
 #include "game/ui/MyVibration.h"
-#include "game/ui/ResourceHandler.h"
 #include "game/ui/SceneUI.h"
 #include "game/ui/VictoryWindow.h"
 
@@ -213,6 +213,18 @@ void MainController::RestartGame(bool gameScreen) {
     ResourceHandler::SaveData();
     MyAnalyticsManager::LevelRestart(gameScreen);
     ShowInterstitial("Restart");
+}
+
+void MainController::ReloadLevel() {
+    // A continue or try again pressed just before would load a second level after this one.
+    CancelInvoke();
+    UnsubscribeProgress();
+    if (SceneUI* ui = _sceneUI.Get()) {
+        if (horde::VictoryWindow* w = ui->VictoryWindow()) w->Enable(false, -1, -1);
+        if (horde::LosingWindow* w = ui->LosingWindow()) w->Enable(false, -1, -1);
+    }
+    if (RateUsManager* rateUs = RateUsManager::Instance()) rateUs->CloseCurrentPopUp();
+    LoadLevel();
 }
 
 void MainController::ShowInterstitial(const char* placement) {

@@ -3,8 +3,8 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/common/LevelProgress.h"
 #include "game/flow/LevelManagerController.h"
-#include "game/flow/LevelProgress.h"
 #include "game/ui/SceneUI.h"
 
 #include "engine/fx/ParticleSystem.h"
@@ -32,6 +32,11 @@ public:
     void Awake() override;
     // Wires the buttons and the manager, then loads the level of the saved index.
     void Start() override;
+
+    // The developer tools' level picker: loads the level of the saved index at once, and leaves the screen as
+    // a fresh load of it would (no result window or rate-us pop-up of the attempt before, no pending
+    // continue). No money is saved, no analytics report or interstitial is made.
+    void ReloadLevel();
 
     // Code-built scenes set the references here; content sets them through Describe.
     void SetReferences(SceneUI* sceneUI, LevelManagerController* levelManagerController) {

@@ -1,11 +1,12 @@
 #include "game/flow/PrefabBasedLevelManager.h"
 
+#include "engine/content/LoadedRecords.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
-#include "game/flow/Statistics.h"
 
 namespace horde {
 
@@ -20,6 +21,7 @@ int PrefabBasedLevelManager::LevelCount() const {
 
 void PrefabBasedLevelManager::Awake() {
     if (!_levelParent) _levelParent = FindObjectOfType<PrefabBasedLevelHolder>();
+    if (!_prefabsContainer) _prefabsContainer = LoadedRecords::Only<PrefabsContainer>();
     if (!_prefabsContainer) Log::Error("Не создан PrefabsContainer");
 }
 

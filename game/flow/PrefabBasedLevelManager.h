@@ -26,7 +26,8 @@ public:
     const std::vector<std::shared_ptr<Prefab>>& Levels() const;
     int LevelCount() const override;
 
-    // Fills an empty holder with the scene's one, and reports a missing container.
+    // Fills an empty holder with the scene's one and an empty container with the game's one record, and
+    // reports a container that is still missing.
     void Awake() override;
 
     void LoadLevel() override;

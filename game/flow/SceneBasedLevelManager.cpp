@@ -1,10 +1,11 @@
 #include "game/flow/SceneBasedLevelManager.h"
 
+#include "engine/content/LoadedRecords.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
-#include "game/flow/Statistics.h"
 
 namespace horde {
 
@@ -25,6 +26,7 @@ int SceneBasedLevelManager::LevelCount() const {
 }
 
 void SceneBasedLevelManager::Awake() {
+    if (!_scenesContainer) _scenesContainer = LoadedRecords::Only<ScenesContainer>();
     if (!_scenesContainer) Log::Error("Не создан ScenesContainer");
 }
 
@@ -35,6 +37,14 @@ void SceneBasedLevelManager::LoadLevel() {
         return;
     }
     const std::vector<SceneReference> scenes = Scenes();
+    // Read before the debug choice as well: a win advances from the saved index, whichever scene is played.
+    _currentLevelIndex = Statistics::CurrentLevelIndex();
+    // Past the end (or negative, a store written by hand): the first level, saved.
+    if (!scenes.empty() &&
+        (_currentLevelIndex > static_cast<int>(scenes.size()) - 1 || _currentLevelIndex < 0)) {
+        Statistics::SetCurrentLevelIndex(0);
+        _currentLevelIndex = 0;
+    }
     if (_scenesContainer->IsDebug()) {
         for (const SceneReference& scene : scenes) {
             if (scene.path == _scenesContainer->DebugSceneLevel()) {
@@ -51,12 +61,6 @@ void SceneBasedLevelManager::LoadLevel() {
             "SceneBasedLevelManager: no scene of the ScenesContainer is in the build; there is no level to "
             "load");
         return;
-    }
-    _currentLevelIndex = Statistics::CurrentLevelIndex();
-    // Past the end (or negative, a store written by hand): the first level, saved.
-    if (_currentLevelIndex > static_cast<int>(scenes.size()) - 1 || _currentLevelIndex < 0) {
-        Statistics::SetCurrentLevelIndex(0);
-        _currentLevelIndex = 0;
     }
     Begin(scenes[static_cast<size_t>(_currentLevelIndex)]);
 }

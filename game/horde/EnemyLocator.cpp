@@ -5,40 +5,40 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
-#include "game/opposition/Enemy.h"
+#include "game/horde/IEnemy.h"
 
 namespace horde {
 
 namespace {
 
 // The enemy a collider belongs to: on its own object or above it (a human's colliders may sit on its parts).
-Enemy* EnemyOf(Collider& collider) {
-    return collider.gameObject().GetComponentInParent<Enemy>();
+IEnemy* EnemyOf(Collider& collider) {
+    return collider.gameObject().GetComponentInParent<IEnemy>();
 }
 
 }  // namespace
 
 EnemyLocator::~EnemyLocator() {
     for (size_t i = 0; i < _detectedEnemies.size(); ++i)
-        if (Enemy* e = _detectedEnemies[i].Get()) e->OnLooseAllHp.Unsubscribe(_subscriptions[i]);
+        if (IEnemy* e = _detectedEnemies[i].Get()) e->OnLooseAllHp.Unsubscribe(_subscriptions[i]);
 }
 
 void EnemyLocator::OnTriggerEnter(Collider& other) {
-    if (Enemy* enemy = EnemyOf(other)) EnemyEntered(*enemy);
+    if (IEnemy* enemy = EnemyOf(other)) EnemyEntered(*enemy);
 }
 
 void EnemyLocator::OnTriggerExit(Collider& other) {
-    if (Enemy* enemy = EnemyOf(other)) EnemyLeft(*enemy);
+    if (IEnemy* enemy = EnemyOf(other)) EnemyLeft(*enemy);
 }
 
-void EnemyLocator::EnemyEntered(Enemy& enemy) {
+void EnemyLocator::EnemyEntered(IEnemy& enemy) {
     if (enemy.HitPoints() < 1) return;
     if (std::find(_detectedEnemies.begin(), _detectedEnemies.end(), &enemy) != _detectedEnemies.end()) return;
     _subscriptions.push_back(enemy.OnLooseAllHp.Subscribe(this, &EnemyLocator::RemoveFromList));
     _detectedEnemies.emplace_back(&enemy);
 }
 
-void EnemyLocator::RemoveFromList(Enemy* enemy) {
+void EnemyLocator::RemoveFromList(IEnemy* enemy) {
     if (!enemy) return;
     auto it = std::find(_detectedEnemies.begin(), _detectedEnemies.end(), enemy);
     if (it == _detectedEnemies.end()) return;
@@ -48,13 +48,13 @@ void EnemyLocator::RemoveFromList(Enemy* enemy) {
     _subscriptions.erase(_subscriptions.begin() + index);
 }
 
-bool EnemyLocator::TryGetNearestEnemy(Enemy*& outputEnemy) const {
+bool EnemyLocator::TryGetNearestEnemy(IEnemy*& outputEnemy) const {
     outputEnemy = nullptr;
     const Vec3 here = transform().position();
     float best = 0;
     // Strictly nearer replaces: of two at one distance the one listed first (entered first) stays.
-    for (const Ref<Enemy>& ref : _detectedEnemies) {
-        Enemy* enemy = ref.Get();
+    for (const Ref<IEnemy>& ref : _detectedEnemies) {
+        IEnemy* enemy = ref.Get();
         if (!enemy || enemy->HitPoints() <= 0) continue;
         const float d = math::Distance(here, enemy->transform().position());
         if (!outputEnemy || d < best) {

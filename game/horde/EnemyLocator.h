@@ -7,7 +7,7 @@
 
 namespace horde {
 
-class Enemy;
+class IEnemy;
 
 // An infested's enemy sensor, on the object of its sphere trigger: keeps the living humans inside the sphere
 // from trigger contacts (never searches the scene) and answers whether any is in range and which living one
@@ -21,23 +21,23 @@ public:
     bool EnemyInRange() const { return !_detectedEnemies.empty(); }
     // The nearest enemy above 0 hit points; of two at one distance the one that entered first. False, with
     // `outputEnemy` null, when there is none.
-    bool TryGetNearestEnemy(Enemy*& outputEnemy) const;
+    bool TryGetNearestEnemy(IEnemy*& outputEnemy) const;
     // Drops an enemy (nothing happens if it is not listed); also the handler of its OnLooseAllHp.
-    void RemoveFromList(Enemy* enemy);
+    void RemoveFromList(IEnemy* enemy);
 
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
     // The rules of the two contacts, for the enemy an entering or leaving collider belongs to.
-    void EnemyEntered(Enemy& enemy);
-    void EnemyLeft(Enemy& enemy) { RemoveFromList(&enemy); }
+    void EnemyEntered(IEnemy& enemy);
+    void EnemyLeft(IEnemy& enemy) { RemoveFromList(&enemy); }
 
     size_t DetectedCount() const { return _detectedEnemies.size(); }
-    Enemy* DetectedAt(size_t index) const {
+    IEnemy* DetectedAt(size_t index) const {
         return index < _detectedEnemies.size() ? _detectedEnemies[index].Get() : nullptr;
     }
 
 private:
-    std::vector<Ref<Enemy>> _detectedEnemies;
+    std::vector<Ref<IEnemy>> _detectedEnemies;
     // The handler given to each listed enemy's OnLooseAllHp, by index of _detectedEnemies, kept by id; a
     // member function handler costs no allocation, where a free callable would.
     std::vector<uint64_t> _subscriptions;

@@ -3,11 +3,11 @@
 #include "engine/content/ContentRegistry.h"
 #include "game/horde/EnemyLocator.h"
 #include "game/horde/Infested.h"
+#include "game/horde/InfestedPool.h"
 #include "game/horde/TouchInput.h"
 #include "game/horde/TouchInputView.h"
 #include "game/horde/Unit.h"
 #include "game/horde/UnitMovement.h"
-#include "game/merge/InfestedPool.h"
 
 namespace horde {
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tweens.h"
+#include "game/common/MySound.h"
 #include "game/horde/Unit.h"
-#include "game/ui/MySound.h"
 
 namespace horde {
 

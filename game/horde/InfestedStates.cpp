@@ -9,10 +9,10 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/tween/Tweens.h"
+#include "game/common/MySound.h"
+#include "game/horde/IEnemy.h"
 #include "game/horde/Infested.h"
 #include "game/horde/TouchInput.h"
-#include "game/opposition/Enemy.h"
-#include "game/ui/MySound.h"
 #include "game/views/ExtensionsAsync.h"
 
 namespace horde {
@@ -160,7 +160,7 @@ void FollowTargetInUnit::TakeInputVector(Vec2 inputVector) {
 void AttackEnemy::OnEnter() {
     _infested.RemoveFromUnit();
     _infested.SetNoEnemiesAround(false);
-    Enemy* enemy = nullptr;
+    IEnemy* enemy = nullptr;
     horde::EnemyLocator* locator = _infested.EnemyLocator();
     if (!locator || !locator->TryGetNearestEnemy(enemy)) {
         _infested.SetNoEnemiesAround(true);

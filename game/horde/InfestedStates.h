@@ -5,7 +5,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "game/horde/IState.h"
+#include "game/common/IState.h"
 
 namespace horde {
 

@@ -1,6 +1,7 @@
 #include "game/horde/TouchInputView.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "game/horde/TouchInput.h"
 
 namespace horde {
@@ -16,6 +17,15 @@ void Show(const Ref<Transform>& element, bool value) {
 }
 
 }  // namespace
+
+bool TouchInputView::IsPadDrawn() const {
+    for (const Ref<Transform>& element : {_touchCircle, _touchPad}) {
+        const Transform* t = element.Get();
+        if (t && t->gameObject().activeInHierarchy() && Canvas::IsDrawnUnderCanvases(t->gameObject()))
+            return true;
+    }
+    return false;
+}
 
 void TouchInputView::Start() {
     TouchInput* input = TouchInput::Instance();

@@ -30,6 +30,8 @@ public:
     void TurnOff() { _isTurnOff = true; }
     void TurnOn() { _isTurnOff = false; }
     bool IsTurnedOff() const { return _isTurnOff; }
+    // Whether the ring or the knob is drawn now (active, under canvases that all draw).
+    bool IsPadDrawn() const;
 
     // Code-built views set the elements here; content sets them through Describe.
     void SetReferences(Transform* touchPad, Transform* touchCircle) {

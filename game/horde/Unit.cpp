@@ -5,8 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "game/horde/Infested.h"
+#include "game/horde/InfestedPool.h"
 #include "game/horde/UnitMovement.h"
-#include "game/merge/InfestedPool.h"
 #include "game/views/Helper.h"
 
 namespace horde {

@@ -14,8 +14,8 @@
 #include "engine/core/Transform.h"
 #include "game/horde/FollowPoint.h"
 #include "game/horde/IUnit.h"
+#include "game/horde/InfestedPool.h"
 #include "game/horde/InfestedType.h"
-#include "game/merge/InfestedPool.h"
 
 namespace horde {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Transform.h"
 #include "game/horde/Infested.h"
-#include "game/merge/InfestedPool.h"
+#include "game/horde/InfestedPool.h"
 #include "game/merge/MergeManager.h"
 #include "game/ui/MyVibration.h"
 

@@ -12,15 +12,16 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/common/MySound.h"
+#include "game/common/ResourceHandler.h"
 #include "game/horde/Infested.h"
+#include "game/horde/InfestedPool.h"
 #include "game/horde/TouchInput.h"
 #include "game/horde/TouchInputView.h"
 #include "game/horde/Unit.h"
-#include "game/merge/InfestedPool.h"
-#include "game/tutorial/Tutorial.h"
-#include "game/ui/MySound.h"
-#include "game/ui/ResourceHandler.h"
+#include "game/merge/TutorialBase.h"
 #include "game/views/Helper.h"
+#include "game/views/LevelSearch.h"
 
 namespace horde {
 
@@ -95,8 +96,8 @@ std::optional<int> MergeManager::InfestedCostFor(bool tutorialDone, int startCos
 }
 
 bool MergeManager::TutorialIsDone() {
-    if (Tutorial* tutorial = _tutorial.Get()) return tutorial->IsDone.Value();
-    return Tutorial::IsDoneSaved();
+    if (TutorialBase* tutorial = _tutorial.Get()) return tutorial->IsDone.Value();
+    return TutorialBase::IsDoneSaved();
 }
 
 std::optional<int> MergeManager::_infestedCost() {
@@ -191,8 +192,9 @@ void MergeManager::Start() {
     if (MyButton* start = _StartLevel.Get()) start->OnClick.Subscribe(this, &MergeManager::StartLevel);
     CheckBuyAvailable();
     if (MyButton* start = _StartLevel.Get()) start->SetInteractable(true);
-    // Once, when the board comes up: the pad of the run must not show during the merge phase.
-    _touchInputView = FindObjectOfType<TouchInputView>();
+    // Once, when the board comes up: the pad of the run must not show during the merge phase. This level's
+    // own pad: a restart starts the new board while the old level still exists until the end of the frame.
+    _touchInputView = FindInOwnLevel<TouchInputView>(gameObject());
     TurnTouchPad(false);
     if (Unit* unit = _unit.Get()) unit->StopMovement();
     if (VirtualCamera* camera = _mergeCamera.Get()) camera->SetPriority(kMergeCameraLivePriority);

@@ -15,7 +15,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
-#include "game/flow/DataValueSavable.h"
+#include "game/common/DataValueSavable.h"
 #include "game/horde/InfestedType.h"
 #include "game/merge/MergeCell.h"
 #include "game/ui/MyButton.h"
@@ -26,7 +26,7 @@ class Infested;
 class InfestedPool;
 class TouchInput;
 class TouchInputView;
-class Tutorial;
+class TutorialBase;
 class Unit;
 
 // The merge phase of a level: builds the grid of merge cells in front of the merge camera, lets the player
@@ -108,7 +108,7 @@ public:
         Ref<MyButton> buyNewInfested;
         Ref<Text> infestedCostView;
         Ref<MyButton> startLevel;
-        Ref<Tutorial> tutorial;
+        Ref<TutorialBase> tutorial;
     };
     // Code-built scenes set the references here (before the board wakes); content sets them through Describe.
     void SetParts(const Parts& parts);
@@ -154,7 +154,7 @@ private:
     std::vector<std::unique_ptr<IntDataValueSavable>> _infestedLevels;
     std::vector<Ref<Infested>> _infestedStartSquad;
     // The level's tutorial; a level without one reads the tutorial's saved flag.
-    Ref<Tutorial> _tutorial;
+    Ref<TutorialBase> _tutorial;
     // The joystick pad of the run, found in the scene when the board first updates.
     Ref<TouchInputView> _touchInputView;
     IntDataValueSavable _infestedCountInUnit{"InfestedCountInUnit"};

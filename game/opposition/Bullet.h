@@ -11,7 +11,7 @@
 #include "engine/core/Routine.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
-#include "game/merge/IPoolable.h"
+#include "game/common/IPoolable.h"
 
 namespace horde {
 

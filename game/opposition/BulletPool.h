@@ -6,7 +6,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
-#include "game/merge/ComponentPoolDictionary.h"
+#include "game/common/ComponentPoolDictionary.h"
 #include "game/opposition/Bullet.h"
 #include "game/opposition/BulletSettings.h"
 #include "game/opposition/BulletType.h"

@@ -6,9 +6,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
+#include "game/common/MySound.h"
+#include "game/common/ResourceHandler.h"
 #include "game/opposition/EnemyGun.h"
-#include "game/ui/MySound.h"
-#include "game/ui/ResourceHandler.h"
 #include "game/views/Helper.h"
 
 namespace horde {

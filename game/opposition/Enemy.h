@@ -13,8 +13,9 @@
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/ui/Text.h"
+#include "game/common/StateMachine.h"
+#include "game/horde/IEnemy.h"
 #include "game/horde/IInfested.h"
-#include "game/horde/StateMachine.h"
 #include "game/opposition/EnemyStates.h"
 #include "game/opposition/InfestedLocator.h"
 #include "game/views/EnemyEmoteView.h"
@@ -30,13 +31,9 @@ class EnemyGun;
 // money, turns into a new infested through its weakest attacker, shrinks away and is destroyed 1.5 s later);
 // above 0 it gets up and its attackers die. Its behaviour is a state machine (EnemyStates.h) built once and
 // ticked every frame.
-class Enemy : public Component {
+class Enemy : public IEnemy {
     HORDE_COMPONENT(Enemy)
 public:
-    // Raised by an attack that leaves the enemy at 0 hit points or below (again by each such attack before
-    // it dies; never after).
-    Event<Enemy*> OnLooseAllHp;
-
     // The references of its template; all optional for the code, which skips a missing one.
     struct Parts {
         Ref<Animator> animator;
@@ -60,12 +57,12 @@ public:
     virtual void SetStateMachine();
 
     // An attacking infested at the start of its leap. A dead enemy ignores it.
-    void TryInfestMe(IInfested& infested);
+    void TryInfestMe(IInfested& infested) override;
 
-    int Money() const { return _moneyForEnemyElimination; }
+    int Money() const override { return _moneyForEnemyElimination; }
     bool IsAlive() const { return _hitPoints > 0; }
     // Current hit points; may go below 0.
-    int HitPoints() const { return _hitPoints; }
+    int HitPoints() const override { return _hitPoints; }
     int StartHitPoints() const { return _StartHitPoints; }
     // True once it died: from then on it ignores attacks and never falls, pays or turns again.
     bool IsDead() const { return _isDead; }

@@ -8,11 +8,11 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Easing.h"
+#include "game/common/MySound.h"
 #include "game/opposition/Bullet.h"
 #include "game/opposition/BulletPool.h"
 #include "game/opposition/BulletSettings.h"
-#include "game/opposition/LevelSearch.h"
-#include "game/ui/MySound.h"
+#include "game/views/LevelSearch.h"
 
 namespace horde {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Object.h"
-#include "game/horde/IState.h"
+#include "game/common/IState.h"
 
 namespace horde {
 

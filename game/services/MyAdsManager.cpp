@@ -24,10 +24,9 @@ void MyAdsManager::ResetProcessState() {
     InterstitialShowAction = [](const std::string&) {};
     RewardedShowAction = [](const std::string&) {};
     IsConnected = [] { return false; };
-    OnRewardedLoaded.Clear();
+    AdsGate::ResetProcessState();
     _instance.Reset();
     _isInterstitialLoaded = false;
-    _isRewardedLoaded = false;
     _interstitialClosed = nullptr;
     _rewardedClosed = nullptr;
     _isShowingAds = false;
@@ -117,8 +116,7 @@ void MyAdsManager::FailedToShow(const std::string& errorCode) {
 
 void MyAdsManager::RewardedLoaded(bool loaded) {
     Log::Info("[MyAds] RewardedLoaded() - {}", Flag(loaded));
-    _isRewardedLoaded = loaded;
-    OnRewardedLoaded.Raise(loaded);
+    AdsGate::SetRewardedLoaded(loaded);
 }
 
 void MyAdsManager::RewardedReward() {
@@ -155,8 +153,8 @@ void MyAdsManager::RewardedClosed(bool available) {
 
 void MyAdsManager::RewardedShow(std::function<void(bool)> rewardedClosed, const std::string& placeName) {
     Log::Info("[MyAds] RewardedShow isShowingAds = {} _isRewardedLoaded = {}", Flag(_isShowingAds),
-              Flag(_isRewardedLoaded));
-    if (_isShowingAds || !_isRewardedLoaded) {
+              Flag(AdsGate::IsRewardedLoaded()));
+    if (_isShowingAds || !AdsGate::IsRewardedLoaded()) {
         if (rewardedClosed) rewardedClosed(false);
         return;
     }

@@ -8,6 +8,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "game/common/AdsGate.h"
 #include "game/services/AdsResult.h"
 
 #include "engine/content/Fields.h"
@@ -45,9 +46,6 @@ public:
     static inline std::function<void()> BannerHideAction = [] {};
     static inline std::function<void(const std::string&)> InterstitialShowAction = [](const std::string&) {};
     static inline std::function<void(const std::string&)> RewardedShowAction = [](const std::string&) {};
-    // Rewarded availability changed.
-    static inline Event<bool> OnRewardedLoaded;
-
     static MyAdsManager* Instance() { return _instance.Get(); }
 
     void Awake() override;
@@ -62,12 +60,11 @@ public:
     // Subscribes to rewarded availability, then tells every subscriber the current availability.
     template <class T>
     static void RewardedEnable(T* owner, void (T::*rewardedAvailable)(bool)) {
-        OnRewardedLoaded.Subscribe(owner, rewardedAvailable);
-        OnRewardedLoaded.Raise(_isRewardedLoaded);
+        AdsGate::RewardedEnable(owner, rewardedAvailable);
     }
     template <class T>
     static void RewardedDisable(T* owner, void (T::*rewardedAvailable)(bool)) {
-        OnRewardedLoaded.Unsubscribe(owner, rewardedAvailable);
+        AdsGate::RewardedDisable(owner, rewardedAvailable);
     }
     static void BannerShow();
     static void BannerHide();
@@ -91,7 +88,7 @@ public:
 
     // Read-only views of the gate (snapshots and tests).
     static bool IsInterstitialLoaded() { return _isInterstitialLoaded; }
-    static bool IsRewardedLoaded() { return _isRewardedLoaded; }
+    static bool IsRewardedLoaded() { return AdsGate::IsRewardedLoaded(); }
     static bool IsShowingAds() { return _isShowingAds; }
     static bool InterstitialTimerOver() { return _interstitialTimerOver; }
     static bool HasPendingInterstitialCallback() { return static_cast<bool>(_interstitialClosed); }
@@ -105,7 +102,6 @@ private:
 
     static inline Ref<MyAdsManager> _instance;
     static inline bool _isInterstitialLoaded = false;
-    static inline bool _isRewardedLoaded = false;
     static inline std::function<void()> _interstitialClosed;
     static inline std::function<void(bool)> _rewardedClosed;
     static inline bool _isShowingAds = false;

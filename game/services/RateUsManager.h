@@ -37,6 +37,8 @@ public:
     void Display();
 
     RateUsPopUp* CurrentPopUp() const { return currentPopUp.Get(); }
+    // Takes the pop-up away unanswered, as its close button would (the developer tools' level picker).
+    void CloseCurrentPopUp() { ClosePopUp(); }
     // How many times Display offered the pop-up in this run (snapshots and tests).
     int DisplayCount() const { return _displayCount; }
 

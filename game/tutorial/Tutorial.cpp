@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "game/common/ResourceHandler.h"
+#include "game/common/ResourceType.h"
 #include "game/horde/Infested.h"
 #include "game/merge/MergeCell.h"
 #include "game/merge/MergeManager.h"
@@ -10,8 +12,6 @@
 #include "game/opposition/Enemy.h"
 #include "game/opposition/InfestedLocator.h"
 #include "game/services/MyAnalyticsManager.h"
-#include "game/ui/ResourceHandler.h"
-#include "game/ui/ResourceType.h"
 
 namespace horde {
 
@@ -59,11 +59,6 @@ void Tutorial::SetParts(const Parts& parts) {
     _infestedLocator2 = parts.infestedLocator[1];
     _infestedLocator3 = parts.infestedLocator[2];
     _bushes = parts.bushes;
-}
-
-bool Tutorial::IsDoneSaved() {
-    BoolDataValueSavable saved{kSaveKey};
-    return saved.Value();
 }
 
 void Tutorial::AddMoney(int amount) {

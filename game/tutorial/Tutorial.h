@@ -3,7 +3,8 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "game/flow/DataValueSavable.h"
+#include "game/common/DataValueSavable.h"
+#include "game/merge/TutorialBase.h"
 #include "game/tutorial/Arrow.h"
 #include "game/tutorial/Hand.h"
 #include "game/tutorial/InfestedHand.h"
@@ -27,10 +28,9 @@ class MergeManager;
 // cannot merge with) would leave the player waiting at the drag step for ever, so the merge lessons are
 // skipped and the tutorial goes on as after the second purchase: every cell, the buy button's usual rule and
 // the start button, with the start hand shown.
-class Tutorial : public Component {
+class Tutorial : public TutorialBase {
     HORDE_COMPONENT(Tutorial)
 public:
-    static constexpr const char* kSaveKey = "TutorialState";
     static constexpr float kSensorRadius = 1.5f;  // world units, of the three designated humans' sensors
     static constexpr int kFirstGrant = 100;       // money topped up to at set-up
     static constexpr int kSecondGrant = 150;      // money topped up to after the merge
@@ -44,12 +44,6 @@ public:
     int ExecutionOrder() const override { return 100; }
 
     void Start() override;
-
-    // Read by the merge board for the price and where a bought infested lands; false until saved.
-    BoolDataValueSavable IsDone{kSaveKey};
-
-    // The saved flag, for callers without a tutorial in the scene (later levels, snapshots).
-    static bool IsDoneSaved();
 
     // Tops the money up to at least `amount` (saved); never takes any away.
     static void AddMoney(int amount);

@@ -1,5 +1,6 @@
 #include "game/ui/CanvasBasedWindow.h"
 
+#include "engine/core/Transform.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -27,9 +28,31 @@ float CanvasBasedWindow::Alpha() const {
     return _isShown ? 1.0f : 0.0f;
 }
 
+namespace {
+// The window's canvas when it is the root of its tree on the screen: that one lays out the window's scale.
+Canvas* LaidOutCanvas(const Ref<Canvas>& canvas) {
+    Canvas* c = canvas.Get();
+    return c && c->renderMode() == RenderMode::ScreenSpaceOverlay && c->isRootCanvas() ? c : nullptr;
+}
+}  // namespace
+
+float CanvasBasedWindow::WindowScale() const {
+    if (Canvas* canvas = LaidOutCanvas(_canvas)) return canvas->contentScale();
+    return transform().localScale().x;
+}
+
+void CanvasBasedWindow::SetWindowScale(float scale) {
+    if (Canvas* canvas = LaidOutCanvas(_canvas)) {
+        canvas->SetContentScale(scale);
+        return;
+    }
+    transform().SetLocalScale(Vec3(scale));
+}
+
 void CanvasBasedWindow::SetCanvasEnabled(bool value) {
     _canvasEnabled = value;
     if (Canvas* canvas = _canvas.Get()) canvas->SetEnabled(value);
+    if (!value) OnHidden();
 }
 
 void CanvasBasedWindow::Enable(bool value, float delay, float duration) {

@@ -47,6 +47,11 @@ public:
     // Whether the canvas draws (tracked without one too).
     bool IsCanvasEnabled() const { return _canvasEnabled; }
 
+    // The window's own uniform scale (1: full size). A window on a root canvas scales through the canvas,
+    // whose layout would otherwise put the Transform's scale back on the next frame.
+    float WindowScale() const;
+    void SetWindowScale(float scale);
+
     void SetTimings(float showDelay, float fadeInDuration, float fadeOutDuration) {
         _showDelay = showDelay;
         _fadeInDuration = fadeInDuration;
@@ -54,6 +59,9 @@ public:
     }
 
 protected:
+    // Called when a hide has run its course and the canvas stops drawing (at once or at the end of the fade).
+    virtual void OnHidden() {}
+
     float _showDelay = 0;
     float _fadeInDuration = 0;
     float _fadeOutDuration = 0;

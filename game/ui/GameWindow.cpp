@@ -9,7 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/flow/Statistics.h"
+#include "game/common/Statistics.h"
 #include "game/ui/MyButton.h"
 #include "game/views/Helper.h"
 
@@ -24,16 +24,27 @@ RectTransform* RectOf(Image* image) {
 }  // namespace
 
 void GameWindow::Enable(bool value, float delay, float duration) {
+    // On hiding as well as on showing the next show gets a fresh label and an empty bar. A hidden window
+    // fades out showing what it showed (a win has already advanced the number; the bar stays where the run
+    // ended), so on hiding that waits until the window has gone.
+    _refreshWhenHidden = !value && enabled();
     CanvasBasedWindow::Enable(value, delay, duration);
     if (MyButton* settings = _settingsButton.Get()) settings->Show(value);
     if (MyButton* restart = _restartButton.Get()) restart->Show(value);
     if (MyButton* tap = _tapToPlayButton.Get()) tap->Show(value);
-    // On hiding as well as on showing: the next show starts from a fresh label and an empty bar.
-    if (enabled()) {
-        UpdateLevelText();
-        ResetProgressBar();
-        ShowLevelText();
-    }
+    if (value && enabled()) RefreshForNextShow();
+}
+
+void GameWindow::OnHidden() {
+    if (!_refreshWhenHidden) return;
+    _refreshWhenHidden = false;
+    RefreshForNextShow();
+}
+
+void GameWindow::RefreshForNextShow() {
+    UpdateLevelText();
+    ResetProgressBar();
+    ShowLevelText();
 }
 
 void GameWindow::UpdateLevelText() {
@@ -87,8 +98,12 @@ Routine GameWindow::HideLevelText() {
         _hideLevelTextPending = false;
         co_return;
     }
+    // The alpha alone fades: a fade of the whole colour to transparent black would pass through grey. Once
+    // gone the text takes transparent black, as the colour fade would have left it.
     Ref<GameWindow> self(this);
-    DOColor(*text, Color{0, 0, 0, 0}, kLevelTextFadeSeconds).OnComplete([self] {
+    Ref<Text> textRef(text);
+    DOFade(*text, 0.0f, kLevelTextFadeSeconds).OnComplete([self, textRef] {
+        if (Text* faded = textRef.Get()) faded->SetColor(Color{0, 0, 0, 0});
         if (GameWindow* window = self.Get()) {
             window->_levelTextHidden = true;
             window->_hideLevelTextPending = false;
@@ -121,9 +136,10 @@ void GameWindow::UpdateProgressBar(LevelProgress levelProgress) {
 }
 
 void GameWindow::SetLastTryPosition(float lastTryProgress) {
-    _lastTryProgress = lastTryProgress;
+    // A best try outside 0..1 can only come from a bad saved value; the marker stays on the bar.
+    _lastTryProgress = std::isnan(lastTryProgress) ? 0.0f : std::clamp(lastTryProgress, 0.0f, 1.0f);
     const float w = BarWidth();
-    MoveHorizontally(_lastTryRectTransform.Get(), w * lastTryProgress - w * 0.5f);
+    MoveHorizontally(_lastTryRectTransform.Get(), w * _lastTryProgress - w * 0.5f);
 }
 
 }  // namespace horde

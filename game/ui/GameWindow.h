@@ -8,7 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/flow/LevelProgress.h"
+#include "game/common/LevelProgress.h"
 #include "game/ui/CanvasBasedWindow.h"
 #include "game/ui/MyButton.h"
 
@@ -76,7 +76,11 @@ public:
         _settingsButton = settings;
     }
 
+protected:
+    void OnHidden() override;
+
 private:
+    void RefreshForNextShow();
     Routine HideLevelText();
     static void MoveHorizontally(RectTransform* element, float x);
     float BarWidth() const;
@@ -100,6 +104,8 @@ private:
     // Set from tap to play until the level text has faded out (or a show stopped the hide).
     bool _hideLevelTextPending = false;
     bool _levelTextHidden = false;
+    // A hide asked for a fresh label and bar once the window has gone.
+    bool _refreshWhenHidden = false;
 };
 
 }  // namespace horde

@@ -5,7 +5,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "game/ui/MySound.h"
+#include "game/common/MySound.h"
 #include "game/ui/MyVibration.h"
 
 namespace horde {

@@ -1,6 +1,6 @@
 #include "game/ui/MyVibration.h"
 
-#include "game/flow/Settings.h"
+#include "game/common/Settings.h"
 #include "game/ui/VibrationHandler.h"
 
 namespace horde {

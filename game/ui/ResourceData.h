@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/content/Fields.h"
-#include "game/ui/ResourceType.h"
+#include "game/common/ResourceType.h"
 
 namespace horde {
 

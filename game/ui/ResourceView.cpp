@@ -10,9 +10,9 @@
 #include "engine/core/Random.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/Tweens.h"
-#include "game/ui/MySound.h"
+#include "game/common/MySound.h"
+#include "game/common/ResourceHandler.h"
 #include "game/ui/MyVibration.h"
-#include "game/ui/ResourceHandler.h"
 
 namespace horde {
 
@@ -54,11 +54,24 @@ std::vector<int> ResourceView::IconShares(int value, int minAddedValueAtOneTime,
 }
 
 void ResourceView::Awake() {
-    if (!_instance) _instance = this;
+    if (!_instance) {
+        _instance = this;
+        ResourceHandler::SetKindsSource(this, this);
+    }
 }
 
 void ResourceView::OnDestroy() {
-    if (_instance == this) _instance.Reset();
+    if (_instance == this) {
+        _instance.Reset();
+        ResourceHandler::SetKindsSource(this, nullptr);
+    }
+}
+
+std::vector<ResourceView::ResourceType> ResourceView::ResourceKinds() const {
+    std::vector<ResourceType> kinds;
+    for (const auto& data : _allResourceData)
+        if (data) kinds.push_back(data->Type());
+    return kinds;
 }
 
 void ResourceView::OnEnable() {
@@ -99,9 +112,14 @@ std::shared_ptr<const ResourceData> ResourceView::GetResourceData(ResourceType t
     return nullptr;
 }
 
-ResourceViewElement* ResourceView::GetElement(ResourceType type) {
+ResourceViewElement* ResourceView::FindElement(ResourceType type) const {
     for (const Ref<ResourceViewElement>& element : _resourceViewElements)
         if (ResourceViewElement* e = element.Get(); e && e->Type() == type) return e;
+    return nullptr;
+}
+
+ResourceViewElement* ResourceView::GetElement(ResourceType type) {
+    if (ResourceViewElement* e = FindElement(type)) return e;
     if (!_resourceViewElementPrefab) return nullptr;
     GameObject* object = _resourceViewElementPrefab->Instantiate(_resourceViewElementParent.Get());
     auto* element = object->GetComponent<ResourceViewElement>();

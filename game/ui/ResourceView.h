@@ -12,8 +12,9 @@
 #include "engine/tween/Sequence.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "game/common/ResourceHandler.h"
+#include "game/common/ResourceType.h"
 #include "game/ui/ResourceData.h"
-#include "game/ui/ResourceType.h"
 #include "game/ui/ResourceViewElement.h"
 
 namespace horde {
@@ -21,7 +22,7 @@ namespace horde {
 // The money counter on screen. It follows the store's events; added money flies in as a burst of small icons
 // from around the view's middle into the counter, which counts up as each lands. The scene has one; the first
 // one woken is the instance.
-class ResourceView : public Component {
+class ResourceView : public Component, public IResourceKinds {
     HORDE_COMPONENT(ResourceView)
 public:
     using ResourceType = Enums::ResourceType;
@@ -46,6 +47,8 @@ public:
     static ResourceView* Instance() { return _instance.Get(); }
     // The resource kinds of the scene's view; empty without one.
     static const std::vector<std::shared_ptr<const ResourceData>>& AllResourceData();
+    // The kinds of its records, in their order: what the money store loads and resets.
+    std::vector<ResourceType> ResourceKinds() const override;
 
     // What each flying icon of one addition of `value` carries: at most `maxSpawnCount` icons of at least
     // `minAddedValueAtOneTime` each, the last one taking the remainder so the shares add up to `value`. No
@@ -65,6 +68,8 @@ public:
 
     // The counter of `type`, made from the counter template on first use; null without a template.
     ResourceViewElement* GetElement(ResourceType type);
+    // The counter of `type` if one was made; never makes one (for readers such as snapshots).
+    ResourceViewElement* FindElement(ResourceType type) const;
     std::shared_ptr<const ResourceData> GetResourceData(ResourceType type) const;
 
     // Icons in flight or idle, for tests and snapshots.

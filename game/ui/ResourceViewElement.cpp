@@ -1,12 +1,13 @@
 #include "game/ui/ResourceViewElement.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/Tweens.h"
-#include "game/ui/ResourceHandler.h"
+#include "game/common/ResourceHandler.h"
 
 namespace horde {
 
@@ -32,23 +33,32 @@ void ResourceViewElement::SetIcon() {
 
 void ResourceViewElement::UpdateResourceCount() {
     _currentResourceCount = ResourceHandler::GetResourceCount(Type());
+    _owedToFigure = 0;
     RefreshText();
 }
 
 void ResourceViewElement::AddResource(int value) {
-    _currentResourceCount += value;
+    // Coins that land after a spend took more than was shown first repay what the figure could not go below.
+    const int repaid = std::min(value, _owedToFigure);
+    _owedToFigure -= repaid;
+    _currentResourceCount += value - repaid;
     ScaleIcon();
     RefreshText();
 }
 
+// A spend of coins still in flight: the store had them, the figure has not counted them yet. It stops at 0
+// and the rest is owed by the coins on their way, so it never shows money the store never held.
 void ResourceViewElement::SubtractResource(int value) {
-    _currentResourceCount -= value;
+    const int taken = std::clamp(value, 0, std::max(_currentResourceCount, 0));
+    _currentResourceCount -= taken;
+    _owedToFigure += value - taken;
     ScaleIcon();
     RefreshText();
 }
 
 void ResourceViewElement::SetResourceCount(int value) {
     _currentResourceCount = value;
+    _owedToFigure = 0;
     RefreshText();
 }
 

@@ -8,8 +8,8 @@
 #include "engine/core/Object.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/common/ResourceType.h"
 #include "game/ui/ResourceData.h"
-#include "game/ui/ResourceType.h"
 
 namespace horde {
 
@@ -58,6 +58,8 @@ private:
     Ref<Text> _resourceCountText;
     Ref<Image> _resourceIcon;
     int _currentResourceCount = 0;
+    // Spent while it was still flying in: taken off the coins that land next instead of below 0.
+    int _owedToFigure = 0;
     std::shared_ptr<const ResourceData> _resourceData;
     bool _autoHide = false;
     ResourceType _type = ResourceType::Money;

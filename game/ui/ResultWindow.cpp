@@ -7,7 +7,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/tween/Tweens.h"
-#include "game/flow/DistanceMoney.h"
+#include "game/common/DistanceMoney.h"
 
 namespace horde {
 
@@ -38,12 +38,20 @@ void ResultWindow::ShowResult(float completePercent, int moneyForKills, MyButton
     }
     // A shrink still running from the last button press would pull the refilled window back to nothing.
     _shrinkTween.Kill();
-    transform().SetLocalScale(Vec3(1.0f));
+    SetWindowScale(1.0f);
 }
 
 void ResultWindow::HideResult(MyButton* button) {
     _shrinkTween.Kill();
-    _shrinkTween = DOScale(transform(), 0.0f, kShrinkSeconds);
+    Ref<ResultWindow> self(this);
+    auto scale = [self] {
+        ResultWindow* window = self.Get();
+        return window ? window->WindowScale() : 0.0f;
+    };
+    auto setScale = [self](float value) {
+        if (ResultWindow* window = self.Get()) window->SetWindowScale(value);
+    };
+    _shrinkTween = DOTo(scale, setScale, 0.0f, kShrinkSeconds).SetTarget(transform());
     if (button) {
         button->SetInteractable(false);
         button->Show(false);

@@ -1,7 +1,7 @@
 #include "game/ui/SoundButton.h"
 
-#include "game/flow/Settings.h"
-#include "game/ui/MySound.h"
+#include "game/common/MySound.h"
+#include "game/common/Settings.h"
 
 namespace horde {
 

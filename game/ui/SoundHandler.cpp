@@ -1,6 +1,6 @@
 #include "game/ui/SoundHandler.h"
 
-#include "game/ui/MySound.h"
+#include "game/common/MySound.h"
 
 namespace horde {
 

@@ -4,7 +4,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
-#include "game/ui/GameSounds.h"
+#include "game/common/GameSounds.h"
 
 namespace horde {
 

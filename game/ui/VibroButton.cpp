@@ -1,6 +1,6 @@
 #include "game/ui/VibroButton.h"
 
-#include "game/flow/Settings.h"
+#include "game/common/Settings.h"
 #include "game/ui/MyVibration.h"
 
 namespace horde {

@@ -3,20 +3,20 @@
 #include <string>
 
 #include "engine/ui/Text.h"
-#include "game/services/MyAdsManager.h"
+#include "game/common/AdsGate.h"
 #include "game/ui/MyButton.h"
 
 namespace horde {
 
 void VictoryWindow::OnEnable() {
     if (MyButton* button = _continueButton.Get()) button->OnClick.Subscribe(this, &VictoryWindow::HideButton);
-    MyAdsManager::RewardedEnable(this, &VictoryWindow::RewardedLoaded);
+    AdsGate::RewardedEnable(this, &VictoryWindow::RewardedLoaded);
 }
 
 void VictoryWindow::OnDisable() {
     if (MyButton* button = _continueButton.Get())
         button->OnClick.Unsubscribe(this, &VictoryWindow::HideButton);
-    MyAdsManager::RewardedDisable(this, &VictoryWindow::RewardedLoaded);
+    AdsGate::RewardedDisable(this, &VictoryWindow::RewardedLoaded);
 }
 
 void VictoryWindow::SetContinueButton(MyButton* button) {

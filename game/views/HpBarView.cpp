@@ -35,9 +35,12 @@ void HpBarView::SetFill(float fill) {
 
 void HpBarView::SetHpValue(int currentHp) {
     Show();
-    SetFill(static_cast<float>(currentHp) / static_cast<float>(_maxHp));
+    const float fill = static_cast<float>(currentHp) / static_cast<float>(_maxHp);
+    SetFill(fill);
     if (_hideHpBarRoutine) StopRoutine(_hideHpBarRoutine);
     _hideHpBarRoutine = StartRoutine(HideHpBarRoutine());
+    // An empty bar would stand over the dead until the hide: it goes at once.
+    if (fill <= 0) Hide();
 }
 
 void HpBarView::AnimateHpValue(int currentHp) {
@@ -58,7 +61,10 @@ Routine HpBarView::HpLossRoutine(float currentHp) {
     float progress = 0;
     for (;;) {
         progress += Time::deltaTime() / kLossSeconds;
-        SetFill(start + std::clamp(progress, 0.0f, 1.0f) * (end - start));
+        const float fill = start + std::clamp(progress, 0.0f, 1.0f) * (end - start);
+        SetFill(fill);
+        // A loss past 0 empties the bar before the slide ends; an empty bar is not left over the dying.
+        if (fill <= 0) break;
         co_await NextFrame();
         if (progress >= 1) break;
     }

@@ -10,8 +10,8 @@
 namespace horde {
 
 // A world-space hit-point bar over an infested or a human. Shown by an update and hidden kHideSeconds after
-// the last immediate one, or one frame after an animated loss arrives. Put the view on an object that stays
-// active:
+// the last immediate one, or one frame after an animated loss arrives; an empty bar is never shown (it hides
+// the moment its fill reaches 0). Put the view on an object that stays active:
 // `_hpBarBase` (a child) is what is shown and hidden.
 class HpBarView : public Component {
     HORDE_COMPONENT(HpBarView)

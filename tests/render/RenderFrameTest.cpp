@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ContentTypes.h"
 #include "app/GameApp.h"
 #include "engine/camera/Screen.h"
 #include "engine/content/ContentDatabase.h"
@@ -22,6 +21,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ContentTypes.h"
 #include "render/GameRenderer.h"
 #include "render/RenderPhase.h"
 #include "render/Window.h"

@@ -22,10 +22,10 @@
 #include <unistd.h>
 
 #include "app/CommandLine.h"
-#include "app/ContentTypes.h"
 #include "app/GameApp.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "game/ContentTypes.h"
 
 namespace horde::testing {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/core/Time.h"
-#include "game/flow/Settings.h"
-#include "game/flow/Statistics.h"
+#include "game/common/ResourceHandler.h"
+#include "game/common/Settings.h"
+#include "game/common/Statistics.h"
 #include "game/ui/MyVibration.h"
-#include "game/ui/ResourceHandler.h"
 #include "game/ui/ResultWindow.h"
 #include "game/ui/VibrationHandler.h"
 #include "tests/game/flow/FlowTestScene.h"

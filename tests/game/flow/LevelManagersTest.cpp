@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "game/common/Statistics.h"
 #include "game/flow/SceneBasedLevelManager.h"
 #include "game/flow/ScenesContainer.h"
-#include "game/flow/Statistics.h"
 #include "tests/game/flow/FlowTestScene.h"
 #include "tests/support/LogCapture.h"
 
@@ -168,6 +168,27 @@ TEST_F(SceneBasedLevelManagerTest, DebugModePlaysTheDebugSceneWhateverTheIndex) 
     manager->LoadLevel();
     Frames(4);
     EXPECT_EQ(LevelName(), "Level_2");
+}
+
+// The debug scene is played whatever the index says, but a win still advances the saved index from where it
+// stood, not from the first level.
+TEST_F(SceneBasedLevelManagerTest, ADebugWinAdvancesTheSavedIndexNotTheFirstLevels) {
+    SetUpBuild(7);
+    containerRecord->_isDebug = true;
+    containerRecord->_debugSceneLevel = "scenes/level_2.json";
+    PlayerPrefs::SetInt("CurrentLevelNumber", 5);
+    manager->LoadLevel();
+    Frames(4);
+    ASSERT_EQ(LevelName(), "Level_2");
+    Level* level = manager->CurrentLevel();
+    Unit* unit = level->gameObject().transform().Find("Unit")->GetComponent<Unit>();
+    level->gameObject()
+        .transform()
+        .Find("LevelEnd")
+        ->GetComponent<LevelEndTrigger>()
+        ->ObjectEntered(&unit->gameObject(), nullptr);
+    Seconds(0.2);
+    EXPECT_EQ(Statistics::CurrentLevelIndex(), 6);
 }
 
 TEST(LevelContainers, AnEmptyLevelListIsRefusedWhenTheContentLoads) {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/core/Transform.h"
-#include "game/flow/DistanceMoney.h"
+#include "game/common/DistanceMoney.h"
+#include "game/common/ResourceHandler.h"
 #include "game/flow/Level.h"
 #include "game/horde/TouchInput.h"
 #include "game/opposition/Enemy.h"
-#include "game/ui/ResourceHandler.h"
 #include "tests/game/flow/FlowTestScene.h"
 #include "tests/support/LogCapture.h"
 
@@ -205,6 +205,21 @@ TEST_F(LevelTest, AnEnemyThatLosesAllHpTwiceIsCountedOnce) {
     enemies[0]->OnLooseAllHp.Raise(enemies[0]);
     EXPECT_EQ(level->MoneyForKills(), 20);
     enemies[1]->OnLooseAllHp.Raise(enemies[1]);
+    EXPECT_EQ(level->MoneyForKills(), 35);
+}
+
+// A restart starts the new level while the old one still exists; the old level's people are not the new
+// level's kills.
+TEST_F(LevelTest, ANewLevelCountsOnlyItsOwnPeopleWhileTheOldLevelStillExists) {
+    Build("Level_1");
+    Level* old = level;
+    const std::vector<Enemy*> oldEnemies = enemies;
+    enemies.clear();
+    Build("Level_1");
+    ASSERT_NE(level, old);
+    for (Enemy* e : oldEnemies) e->OnLooseAllHp.Raise(e);
+    EXPECT_EQ(level->MoneyForKills(), 0);
+    KillAll();
     EXPECT_EQ(level->MoneyForKills(), 35);
 }
 

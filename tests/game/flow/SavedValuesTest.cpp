@@ -6,9 +6,9 @@
 
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/flow/DataValueSavable.h"
-#include "game/flow/Settings.h"
-#include "game/flow/Statistics.h"
+#include "game/common/DataValueSavable.h"
+#include "game/common/Settings.h"
+#include "game/common/Statistics.h"
 
 namespace horde {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -12,16 +13,16 @@
 #include "engine/core/Transform.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/SettingsRecordsContent.h"
+#include "game/common/Statistics.h"
 #include "game/flow/FlowContent.h"
 #include "game/flow/Level.h"
 #include "game/flow/MainController.h"
 #include "game/flow/PrefabsContainer.h"
-#include "game/flow/Statistics.h"
 #include "game/horde/HordeContent.h"
 #include "game/merge/MergeContent.h"
 #include "game/opposition/OppositionContent.h"
 #include "game/services/ServicesContent.h"
-#include "game/services/SettingsRecordsContent.h"
 #include "game/tutorial/TutorialContent.h"
 #include "game/ui/GameWindow.h"
 #include "game/ui/MyButton.h"
@@ -30,6 +31,7 @@
 #include "game/ui/VictoryWindow.h"
 #include "game/views/ViewsContent.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace horde::testing {
 namespace {
@@ -102,6 +104,11 @@ protected:
     }
     ~ShippedContentTest() override { fs::remove_all(dir); }
 
+    static std::string ReadText(const fs::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     std::optional<ContentError> Load() { return ContentLoader::LoadAll(dir.string(), database); }
 
     fs::path dir;
@@ -145,6 +152,30 @@ TEST_F(ShippedContentTest, TheGameStartsInTheLoaderAndPlaysTheShippedLevelsInOrd
     }
     EXPECT_EQ(Statistics::PlayerLevel(), 10);
     EXPECT_TRUE(Statistics::AllLevelsCompleted());
+}
+
+// A game scene that leaves the level list unnamed plays from the game's one list, as if it had named it.
+TEST_F(ShippedContentTest, AnUnnamedLevelListIsTakenFromTheGamesOneRecord) {
+    const fs::path scene = dir / "scenes/game.json";
+    std::string text = ReadText(scene);
+    const std::string field = R"("_prefabsContainer": "PrefabsContainer",)";
+    const size_t at = text.find(field);
+    ASSERT_NE(at, std::string::npos) << "the shipped scene names the list";
+    text.erase(at, field.size());
+    std::ofstream(scene, std::ios::trunc) << text;
+    const auto error = Load();
+    ASSERT_FALSE(error) << error->Line();
+
+    LogCapture log;
+    database.ApplyBuildSettings();
+    Statistics::SetCurrentLevelIndex(2);
+    SceneManager::LoadScene(0);
+    Frames(4);
+    EXPECT_FALSE(log.Contains("Не создан PrefabsContainer"));
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0u);
+    Level* level = FindObjectOfType<Level>();
+    ASSERT_NE(level, nullptr) << "no level to play";
+    EXPECT_EQ(level->name(), "Level_3");
 }
 
 TEST_F(ShippedContentTest, AnEmptyLevelListIsRefusedWhenTheContentLoads) {

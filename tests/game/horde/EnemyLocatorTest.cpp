@@ -48,8 +48,8 @@ protected:
         if (withCollider) human->AddComponent<BoxCollider>();
         return enemy;
     }
-    Enemy* Nearest() const {
-        Enemy* out = nullptr;
+    IEnemy* Nearest() const {
+        IEnemy* out = nullptr;
         const bool found = locator->TryGetNearestEnemy(out);
         EXPECT_EQ(found, out != nullptr);
         return out;

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/ContentTypes.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -11,10 +10,11 @@
 #include "engine/input/TouchScreen.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/ContentTypes.h"
 #include "game/flow/Level.h"
 #include "game/horde/Infested.h"
+#include "game/horde/InfestedPool.h"
 #include "game/horde/Unit.h"
-#include "game/merge/InfestedPool.h"
 #include "game/ui/LosingWindow.h"
 #include "game/ui/SceneUI.h"
 #include "game/ui/VictoryWindow.h"

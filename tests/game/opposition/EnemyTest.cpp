@@ -3,7 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/ui/ResourceHandler.h"
+#include "game/common/ResourceHandler.h"
 #include "tests/game/opposition/OppositionTestScene.h"
 #include "tests/support/EngineFixture.h"
 
@@ -54,7 +54,7 @@ TEST_F(EnemyTest, HitPointsDecideBetweenDyingAndGettingUp) {
         Restart();
         Enemy* enemy = MakeHuman({.armed = c.armed, .hitPoints = 3, .money = 10});
         int raised = 0;
-        enemy->OnLooseAllHp.Subscribe([&](Enemy*) { ++raised; });
+        enemy->OnLooseAllHp.Subscribe([&](IEnemy*) { ++raised; });
         const int moneyBefore = Money();
         FakeInfested* attacker = Attacker(c.damage);
         enemy->TryInfestMe(*attacker);
@@ -149,7 +149,7 @@ TEST_F(EnemyTest, TheNewInfestedComesThroughTheFirstOfTheWeakestAttackers) {
 TEST_F(EnemyTest, ADeadEnemyIgnoresFurtherAttacksPaysOnceAndSpawnsOnce) {
     Enemy* enemy = MakeHuman({.hitPoints = 1, .money = 10});
     int raised = 0;
-    enemy->OnLooseAllHp.Subscribe([&](Enemy*) { ++raised; });
+    enemy->OnLooseAllHp.Subscribe([&](IEnemy*) { ++raised; });
     const int moneyBefore = Money();
     FakeInfested* first = Attacker(1, InfestedType::Weak, 1.0f);
     enemy->TryInfestMe(*first);

@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/ContentTypes.h"
 #include "app/Snapshot.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
@@ -18,14 +17,15 @@
 #include "engine/input/TouchScreen.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/ContentTypes.h"
+#include "game/common/ResourceHandler.h"
 #include "game/flow/Level.h"
 #include "game/horde/Infested.h"
+#include "game/horde/InfestedPool.h"
 #include "game/horde/Unit.h"
-#include "game/merge/InfestedPool.h"
 #include "game/opposition/Civilian.h"
 #include "game/opposition/Enemy.h"
 #include "game/opposition/EnemyGun.h"
-#include "game/ui/ResourceHandler.h"
 #include "tests/support/EngineFixture.h"
 
 namespace horde::testing {

@@ -14,6 +14,7 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/EngineContent.h"
+#include "game/SettingsRecordsContent.h"
 #include "game/horde/HordeContent.h"
 #include "game/horde/InfestedSettings.h"
 #include "game/merge/MergeContent.h"
@@ -21,7 +22,6 @@
 #include "game/opposition/OppositionContent.h"
 #include "game/services/PoliciesSettings.h"
 #include "game/services/RateUsSettings.h"
-#include "game/services/SettingsRecordsContent.h"
 #include "game/ui/DevPanelSettings.h"
 #include "game/views/ViewsContent.h"
 

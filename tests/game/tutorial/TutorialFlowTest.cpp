@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
+#include "game/common/ResourceHandler.h"
 #include "game/merge/MergeCell.h"
 #include "game/opposition/BushesToHide.h"
 #include "game/opposition/InfestedLocator.h"
@@ -14,7 +15,6 @@
 #include "game/tutorial/InfestedHand.h"
 #include "game/tutorial/Tutorial.h"
 #include "game/tutorial/WorldArrow.h"
-#include "game/ui/ResourceHandler.h"
 #include "tests/game/merge/MergeBoardFixture.h"
 #include "tests/support/LogCapture.h"
 

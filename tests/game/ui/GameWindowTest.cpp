@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/core/GameObject.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/RectTransform.h"
-#include "game/flow/Statistics.h"
+#include "game/common/Statistics.h"
 #include "tests/support/EngineFixture.h"
 
 namespace horde::testing {
@@ -53,7 +54,7 @@ TEST_F(GameWindowTest, ShowingWritesTheDisplayedLevelNumberAndEmptiesTheBar) {
     EXPECT_EQ(barImage->fillAmount(), 0.0f);
 }
 
-TEST_F(GameWindowTest, TheIndicatorFollowsTheClampedFillAndTheBestTryMarkerIsNotClamped) {
+TEST_F(GameWindowTest, TheIndicatorFollowsTheClampedFill) {
     struct Case {
         float progress;
         float fill;
@@ -66,13 +67,26 @@ TEST_F(GameWindowTest, TheIndicatorFollowsTheClampedFillAndTheBestTryMarkerIsNot
         EXPECT_FLOAT_EQ(Anchored(indicator).x, c.indicatorX);
         EXPECT_FLOAT_EQ(Anchored(indicator).y, 7) << "the vertical position is kept";
     }
-    window->SetLastTryPosition(0.5f);
-    EXPECT_FLOAT_EQ(Anchored(lastTry).x, 0);
-    EXPECT_FLOAT_EQ(Anchored(lastTry).y, 3);
-    window->SetLastTryPosition(0);
-    EXPECT_FLOAT_EQ(Anchored(lastTry).x, -320) << "a fresh level puts the marker at the left end";
-    window->SetLastTryPosition(1.5f);
-    EXPECT_FLOAT_EQ(Anchored(lastTry).x, 640);
+}
+
+// The best try comes from the saved store; a bad saved value outside 0..1 must not put the marker off the
+// bar.
+TEST_F(GameWindowTest, TheBestTryMarkerStaysOnTheBarWhateverTheSavedValue) {
+    struct Case {
+        float lastTry;
+        float markerX;
+        float shown;
+    };
+    const Case cases[] = {{0.5f, 0, 0.5f}, {0, -320, 0},  {1, 320, 1},
+                          {1.5f, 320, 1},  {-2, -320, 0}, {std::nanf(""), -320, 0},
+                          {1e30f, 320, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastTry);
+        window->SetLastTryPosition(c.lastTry);
+        EXPECT_FLOAT_EQ(Anchored(lastTry).x, c.markerX);
+        EXPECT_FLOAT_EQ(Anchored(lastTry).y, 3) << "the vertical position is kept";
+        EXPECT_FLOAT_EQ(window->LastTryProgress(), c.shown);
+    }
 }
 
 TEST_F(GameWindowTest, TheLevelTextFadesAfterItsIntervalAndAShowDuringTheFadeBringsItBack) {
@@ -88,6 +102,26 @@ TEST_F(GameWindowTest, TheLevelTextFadesAfterItsIntervalAndAShowDuringTheFadeBri
     Seconds(0.5);
     EXPECT_EQ(text->color(), (Color{1, 1, 1, 1})) << "the fade was stopped, not only overwritten once";
     EXPECT_TRUE(window->IsLevelTextVisible());
+}
+
+// A fade of the whole colour to transparent black passes through grey; the text keeps its white while its
+// alpha alone goes.
+TEST_F(GameWindowTest, TheLevelTextFadesItsAlphaNotThroughGrey) {
+    window->Enable(true, -1, -1);
+    window->HideLevelTextAfterDelay();
+    Seconds(0.95);
+    int fadingFrames = 0;
+    for (int frame = 0; frame < 30 && text->color().a > 0; ++frame) {
+        Frames(1);
+        const Color c = text->color();
+        if (c.a <= 0 || c.a >= 1) continue;
+        ++fadingFrames;
+        EXPECT_EQ(c.r, 1.0f) << "frame " << frame;
+        EXPECT_EQ(c.g, 1.0f) << "frame " << frame;
+        EXPECT_EQ(c.b, 1.0f) << "frame " << frame;
+    }
+    EXPECT_GT(fadingFrames, 5);
+    EXPECT_FALSE(window->IsLevelTextVisible());
 }
 
 TEST_F(GameWindowTest, TappingTwiceStillFadesTheTextOnceTheIntervalHasPassed) {

@@ -11,7 +11,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"
-#include "game/flow/Settings.h"
+#include "game/common/Settings.h"
 #include "game/ui/MyVibration.h"
 #include "game/ui/SettingsExpandButton.h"
 #include "game/ui/VibrationHandler.h"

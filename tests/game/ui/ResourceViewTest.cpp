@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,7 +15,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/ui/ResourceHandler.h"
+#include "game/common/ResourceHandler.h"
 #include "game/ui/ResourceViewElement.h"
 #include "game/ui/VibrationHandler.h"
 #include "tests/support/EngineFixture.h"
@@ -189,6 +190,39 @@ TEST_F(ResourceViewTest, OverlappingAdditionsBothLandInFull) {
     Seconds(2.0);
     EXPECT_EQ(element->CurrentResourceCount(), 1030);
     EXPECT_EQ(view->IdleFlyResourceCount(), 18u);
+}
+
+// A purchase right after a grant spends coins that are still flying in: the figure must not drop below 0
+// meanwhile (the store never held less), and once every coin has landed it shows the store's amount.
+TEST_F(ResourceViewTest, ASpendOfCoinsStillInFlightNeverShowsLessThanZero) {
+    struct Case {
+        const char* name;
+        bool fly;
+        int saved, granted, spent;
+    };
+    const Case cases[] = {
+        {"spend the whole grant at once", true, 0, 100, 100},
+        {"spend more than was shown", true, 50, 100, 120},
+        {"spend less than was shown", true, 50, 100, 30},
+        {"without flight, in the same frame", false, 0, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        Build(c.fly, false, c.saved);
+        ResourceHandler::AddResource(ResourceType::Money, c.granted, false);
+        ASSERT_TRUE(ResourceHandler::TrySubtractResource(ResourceType::Money, c.spent, false));
+        int lowest = element->CurrentResourceCount();
+        for (int frame = 0; frame < 120; ++frame) {
+            Frames(1);
+            lowest = std::min(lowest, element->CurrentResourceCount());
+            ASSERT_NE(element->ResourceCountText()->text().front(), '-') << "frame " << frame;
+        }
+        EXPECT_GE(lowest, 0);
+        EXPECT_EQ(element->CurrentResourceCount(), ResourceHandler::GetResourceCount(ResourceType::Money));
+        EXPECT_EQ(element->ResourceCountText()->text(), std::to_string(c.saved + c.granted - c.spent));
+    }
 }
 
 }  // namespace

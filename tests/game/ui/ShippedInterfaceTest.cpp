@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ContentTypes.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -14,14 +13,20 @@
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ContentTypes.h"
+#include "game/common/Statistics.h"
 #include "game/flow/Level.h"
 #include "game/flow/PrefabsContainer.h"
-#include "game/flow/Statistics.h"
+#include "game/horde/TouchInputView.h"
+#include "game/horde/Unit.h"
 #include "game/ui/GameWindow.h"
+#include "game/ui/LosingWindow.h"
 #include "game/ui/MyButton.h"
 #include "game/ui/SceneUI.h"
+#include "game/ui/VictoryWindow.h"
 #include "tests/support/EngineFixture.h"
 
 namespace horde::testing {
@@ -176,6 +181,128 @@ TEST_F(ShippedInterfaceTest, AStartAfterTapToPlayDoesNotPutTheLevelTextsFadeOff)
     ButtonNamed("start")->GetComponent<MyButton>()->ClickButton();
     Seconds(0.7);  // 1.5 s after the tap, 0.7 s after the start: the tap's interval and fade are over
     EXPECT_FALSE(window->IsLevelTextVisible());
+}
+
+// A win advances the level number before the game window is told to hide. While it fades out the window must
+// go on showing what it showed: its own level's number (or no number, once it had faded after tap to play)
+// and the bar where the run ended, not the next level's number over an empty bar.
+TEST_F(ShippedInterfaceTest, TheGameWindowFadesOutShowingItsOwnLevelNotTheNext) {
+    for (bool tapped : {false, true}) {
+        SCOPED_TRACE(tapped ? "the level text had faded after tap to play" : "the level text still up");
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        database = ContentDatabase();
+        PlayGame(1);
+        if (HasFatalFailure()) return;
+        auto* ui = FindObjectOfType<SceneUI>();
+        ASSERT_TRUE(ui && ui->GameWindow());
+        GameWindow* window = ui->GameWindow();
+        if (tapped) {
+            window->TapToPlayButton()->ClickButton();
+            Seconds(1.6);
+        }
+        Level* level = FindObjectOfType<Level>();
+        ASSERT_NE(level, nullptr);
+        Transform* unit = level->transform().Find("Unit");
+        Transform* end = level->transform().Find("LevelEnd");
+        unit->SetPosition(math::Lerp(unit->position(), end->position(), 0.5f));
+        Seconds(0.3);
+        const std::string text = window->LevelText();
+        const bool textVisible = window->IsLevelTextVisible();
+        const float fill = window->ProgressFill();
+        ASSERT_EQ(textVisible, !tapped);
+        ASSERT_GT(fill, 0.0f);
+
+        unit->SetPosition(end->position());
+        int fadingFrames = 0;
+        for (int frame = 0; frame < 30 && !ui->VictoryWindow()->IsShown(); ++frame) Frames(1);
+        ASSERT_TRUE(ui->VictoryWindow()->IsShown());
+        for (int frame = 0; frame < 60 && window->IsCanvasEnabled(); ++frame) {
+            ASSERT_FALSE(window->IsShown());
+            if (window->Alpha() > 0) {
+                ++fadingFrames;
+                EXPECT_EQ(window->LevelText(), text) << "frame " << frame;
+                EXPECT_EQ(window->IsLevelTextVisible(), textVisible) << "frame " << frame;
+                EXPECT_GE(window->ProgressFill(), fill) << "frame " << frame;
+            }
+            Frames(1);
+        }
+        EXPECT_GT(fadingFrames, 0) << "the window fades out over the victory window";
+        EXPECT_FALSE(window->IsCanvasEnabled());
+        EXPECT_EQ(window->LevelText(), "LEVEL " + std::to_string(Statistics::PlayerLevel()))
+            << "once gone it holds the next level's number for its next show";
+        EXPECT_EQ(window->ProgressFill(), 0.0f);
+    }
+}
+
+// A result window's button shrinks the window away in 0.21 s; the window then fades out when the next
+// attempt begins. The shipped windows are root canvases, whose layout fits their scale to the screen every
+// frame: the shrink must hold through that, or the window comes back at full size over the next level.
+TEST_F(ShippedInterfaceTest, AResultWindowThatShrankAwayStaysAwayOverTheNextAttempt) {
+    struct Case {
+        const char* name;
+        bool win;
+    };
+    for (const Case& c : {Case{"continue after a win", true}, Case{"try again after a loss", false}}) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        database = ContentDatabase();
+        PlayGame(1);
+        if (HasFatalFailure()) return;
+        auto* ui = FindObjectOfType<SceneUI>();
+        ASSERT_TRUE(ui && ui->VictoryWindow() && ui->LosingWindow());
+        Level* level = FindObjectOfType<Level>();
+        ASSERT_NE(level, nullptr);
+        if (c.win) {
+            level->transform().Find("Unit")->SetPosition(level->transform().Find("LevelEnd")->position());
+            Seconds(0.3);
+        } else {
+            level->transform().Find("Unit")->GetComponent<Unit>()->OnAllInfestedsKilled.Raise();
+            Seconds(1.0);
+        }
+        CanvasBasedWindow* window = c.win ? static_cast<CanvasBasedWindow*>(ui->VictoryWindow())
+                                          : static_cast<CanvasBasedWindow*>(ui->LosingWindow());
+        MyButton* button =
+            c.win ? ui->VictoryWindow()->ContinueButton() : ui->LosingWindow()->RestartButton();
+        ASSERT_TRUE(window->IsShown());
+        ASSERT_NE(button, nullptr);
+        auto* canvas = window->GetComponent<Canvas>();
+        ASSERT_TRUE(canvas && canvas->isRootCanvas()) << "the shipped windows are root canvases";
+        // The scale the window is drawn at, relative to its fit to the screen.
+        auto drawnScale = [&] { return window->transform().localScale().x / canvas->scaleFactor(); };
+        EXPECT_FLOAT_EQ(drawnScale(), 1.0f) << "a shown result window is drawn at full size";
+
+        button->ClickButton();
+        Seconds(0.25);
+        for (int frame = 0; frame < 90; ++frame) {
+            Frames(1);
+            if (window->IsCanvasEnabled() && window->Alpha() > 0) {
+                ASSERT_LT(drawnScale(), 0.01f) << "frame " << frame << " after the shrink: drawn again";
+            }
+        }
+        EXPECT_FALSE(window->IsCanvasEnabled()) << "the window has faded out by now";
+        EXPECT_TRUE(ui->GameWindow()->IsShown()) << "the next attempt has begun";
+    }
+}
+
+// The in-game restart creates the new level in the frame of the click, while the old level still exists until
+// the end of that frame: the new merge board must switch off its own joystick pad, not the old one's, or the
+// new pad's ring follows the finger while the player drags infested.
+TEST_F(ShippedInterfaceTest, AnInGameRestartSwitchesOffTheNewLevelsPadNotTheOldOnes) {
+    PlayGame(1);
+    auto* ui = FindObjectOfType<SceneUI>();
+    ASSERT_TRUE(ui && ui->GameWindow() && ui->GameWindow()->RestartButton());
+    Level* old = FindObjectOfType<Level>();
+    ASSERT_NE(old, nullptr);
+    ui->GameWindow()->RestartButton()->ClickButton();
+    Frames(3);
+    std::vector<Level*> levels = FindObjectsOfType<Level>();
+    ASSERT_EQ(levels.size(), 1u);
+    ASSERT_NE(levels[0], old);
+    auto* pad = levels[0]->gameObject().GetComponentInChildren<TouchInputView>();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_TRUE(pad->IsTurnedOff()) << "the new level's pad shows during its merge phase";
 }
 
 }  // namespace

@@ -28,16 +28,46 @@ protected:
 TEST_F(EntityViewsTest, TheBarHides3Point5SecondsAfterTheLastImmediateUpdate) {
     EXPECT_FALSE(base->activeSelf());
     EXPECT_FLOAT_EQ(fill->fillAmount(), 1);
-    bar->SetHpValue(0);
+    bar->SetHpValue(6);
     EXPECT_TRUE(base->activeSelf());
-    EXPECT_FLOAT_EQ(fill->fillAmount(), 0);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0.6f);
     Seconds(2);
-    bar->SetHpValue(-3);
-    EXPECT_FLOAT_EQ(fill->fillAmount(), 0) << "the image clamps a negative fill";
+    bar->SetHpValue(2);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0.2f);
     Seconds(3.4);
     EXPECT_TRUE(base->activeSelf());
     Seconds(0.15);
     EXPECT_FALSE(base->activeSelf());
+}
+
+// The dead get no bar: an update or a loss that empties the bar hides it the moment it is empty, where it
+// would otherwise stand over the body, all black, until its hide (up to 3.5 s).
+TEST_F(EntityViewsTest, AnEmptyBarIsNeverShown) {
+    bar->SetHpValue(0);
+    EXPECT_FALSE(base->activeSelf()) << "an immediate update to 0";
+    bar->SetHpValue(5);
+    bar->SetHpValue(-3);
+    EXPECT_FALSE(base->activeSelf()) << "an immediate update past 0";
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0) << "the image clamps a negative fill";
+
+    struct Case {
+        const char* name;
+        int hp;
+    };
+    for (const Case& c : {Case{"a loss to 0", 0}, Case{"a loss far past 0", -30}}) {
+        SCOPED_TRACE(c.name);
+        bar->Init(10);
+        bar->AnimateHpValue(c.hp);
+        bool wasShown = false;
+        for (int frame = 0; frame < 90; ++frame) {
+            Frames(1);
+            if (!base->activeSelf()) continue;
+            wasShown = true;
+            ASSERT_GT(fill->fillAmount(), 0.0f) << "frame " << frame << ": an empty bar is shown";
+        }
+        EXPECT_TRUE(wasShown) << "the loss is shown while the bar drains";
+        EXPECT_FALSE(base->activeSelf());
+    }
 }
 
 TEST_F(EntityViewsTest, TheLossSlidesOver1Point15SecondsAndARestartStartsFromWhereItWas) {

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/horde/IState.h"
+#include "game/common/IState.h"
 
 namespace horde {
 

@@ -5,10 +5,10 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "game/common/ComponentPoolDictionary.h"
 #include "game/horde/Infested.h"
 #include "game/horde/InfestedSettings.h"
 #include "game/horde/InfestedType.h"
-#include "game/merge/ComponentPoolDictionary.h"
 
 namespace horde {
 

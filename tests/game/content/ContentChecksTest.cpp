@@ -1,4 +1,4 @@
-#include "app/ContentChecks.h"
+#include "game/ContentChecks.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/ContentTypes.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "game/ContentTypes.h"
 #include "tests/support/LogCapture.h"
 
 namespace horde {

@@ -1,4 +1,4 @@
-#include "game/merge/InfestedPool.h"
+#include "game/horde/InfestedPool.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
-#include "game/merge/ComponentPool.h"
+#include "game/common/ComponentPool.h"
 
 namespace horde {
 

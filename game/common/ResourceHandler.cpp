@@ -1,11 +1,11 @@
-#include "game/ui/ResourceHandler.h"
+#include "game/common/ResourceHandler.h"
 
 #include <climits>
 #include <cstdint>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/ui/ResourceView.h"
 
 namespace horde {
 
@@ -17,6 +17,8 @@ void ResourceHandler::ResetProcessState() {
     OnValueSubtracted.Clear();
     OnValueChanged.Clear();
     resources.clear();
+    _kindsOwner.Reset();
+    _kinds = nullptr;
 }
 
 IntDataValueSavable& ResourceHandler::Entry(ResourceType type) {
@@ -79,14 +81,29 @@ void ResourceHandler::LoadData(ResourceType type) {
     if (OnValueSet.HasSubscribers()) OnValueSet.Raise(type, entry.Value());
 }
 
+void ResourceHandler::SetKindsSource(Component* owner, const IResourceKinds* kinds) {
+    if (!kinds) {
+        if (_kindsOwner.Get() == owner) {
+            _kindsOwner.Reset();
+            _kinds = nullptr;
+        }
+        return;
+    }
+    _kindsOwner = owner;
+    _kinds = kinds;
+}
+
+std::vector<ResourceHandler::ResourceType> ResourceHandler::Kinds() {
+    if (!_kinds || !_kindsOwner) return {};
+    return _kinds->ResourceKinds();
+}
+
 void ResourceHandler::LoadAllData() {
-    for (const auto& data : ResourceView::AllResourceData())
-        if (data) LoadData(data->Type());
+    for (ResourceType type : Kinds()) LoadData(type);
 }
 
 void ResourceHandler::ResetAllData() {
-    for (const auto& data : ResourceView::AllResourceData())
-        if (data) TrySubtractResource(data->Type(), GetResourceCount(data->Type()), true);
+    for (ResourceType type : Kinds()) TrySubtractResource(type, GetResourceCount(type), true);
 }
 
 }  // namespace horde

@@ -7,7 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
-#include "game/merge/IPoolable.h"
+#include "game/common/IPoolable.h"
 
 namespace horde {
 

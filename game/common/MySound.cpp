@@ -1,8 +1,8 @@
-#include "game/ui/MySound.h"
+#include "game/common/MySound.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
-#include "game/flow/Settings.h"
+#include "game/common/Settings.h"
 
 namespace horde {
 

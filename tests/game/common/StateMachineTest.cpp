@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/horde/StateMachine.h"
+#include "game/common/StateMachine.h"
 
 namespace horde {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/horde/StateMachine.h"
+#include "game/common/StateMachine.h"
 
 #include <cassert>
 #include <typeinfo>

@@ -1,4 +1,4 @@
-#include "game/flow/Statistics.h"
+#include "game/common/Statistics.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/content/Fields.h"
-#include "game/ui/MySoundTypes.h"
+#include "game/common/MySoundTypes.h"
 
 namespace horde {
 

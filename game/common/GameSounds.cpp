@@ -1,4 +1,4 @@
-#include "game/ui/GameSounds.h"
+#include "game/common/GameSounds.h"
 
 namespace horde {
 

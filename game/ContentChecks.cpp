@@ -1,13 +1,13 @@
-#include "app/ContentChecks.h"
+#include "game/ContentChecks.h"
 
 #include <filesystem>
 
 #include "engine/audio/MusicLoop.h"
 #include "engine/audio/SoundEffect.h"
+#include "game/common/GameSounds.h"
 #include "game/flow/Loader.h"
 #include "game/flow/PrefabsContainer.h"
 #include "game/flow/ScenesContainer.h"
-#include "game/ui/GameSounds.h"
 
 namespace horde {
 

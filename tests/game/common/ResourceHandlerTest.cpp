@@ -1,4 +1,4 @@
-#include "game/ui/ResourceHandler.h"
+#include "game/common/ResourceHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "game/services/SettingsRecordsContent.h"
+#include "game/SettingsRecordsContent.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "game/common/GameSounds.h"
 #include "game/horde/InfestedSettings.h"
 #include "game/opposition/BulletSettings.h"
 #include "game/services/PoliciesSettings.h"
 #include "game/services/RateUsSettings.h"
 #include "game/ui/DevPanelSettings.h"
-#include "game/ui/GameSounds.h"
 
 namespace horde {
 

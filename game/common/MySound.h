@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/core/Math.h"
-#include "game/ui/GameSounds.h"
-#include "game/ui/MySoundTypes.h"
+#include "game/common/GameSounds.h"
+#include "game/common/MySoundTypes.h"
 
 namespace horde {
 

@@ -1,4 +1,4 @@
-#include "game/flow/Settings.h"
+#include "game/common/Settings.h"
 
 #include "engine/prefs/PlayerPrefs.h"
 
