@@ -23,6 +23,7 @@ constexpr size_t kHighWater = 6144;
 // A recording waits at most this long for the game (or for room) before it goes on without it, so that a
 // stuck game or device never hangs the other.
 constexpr auto kFollowTimeout = std::chrono::seconds(10);
+constexpr auto kClosingPause = std::chrono::milliseconds(200);
 }  // namespace
 
 struct AudioDevice::Impl {
@@ -45,6 +46,11 @@ struct AudioDevice::Impl {
 
     void Fill(int16_t* out, size_t need) {
         std::unique_lock<std::mutex> hold(lock);
+        if (closing && follow) {
+            // SDL's thread goes round once more between our last samples and its own shutdown, writing a
+            // buffer each time; without a pause a recording would gain silence for as long as that takes.
+            changed.wait_for(hold, kClosingPause);
+        }
         size_t done = 0;
         while (done < need) {
             if (count == 0) {

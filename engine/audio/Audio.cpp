@@ -1,5 +1,9 @@
 #include "engine/audio/Audio.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 #include "engine/audio/SoundBank.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
@@ -21,7 +25,10 @@ AudioState& State() {
 void Start(std::string_view effect, const Vec3* position) {
     AudioState& state = State();
     ++state.played;
-    Log::Info("Sound: {}", effect);
+    // Formatted in place: a fight plays several effects a frame, and a frame allocates nothing once warm.
+    char line[128];
+    const auto written = fmt::format_to_n(line, sizeof line, "Sound: {}", effect);
+    Log::Info(std::string_view(line, std::min(written.size, sizeof line)));
     if (!state.bank) return;
     float gain = 1.0f;
     if (position) {
