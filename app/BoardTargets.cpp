@@ -3,6 +3,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "game/horde/Infested.h"
 #include "game/merge/MergeCell.h"
@@ -59,12 +60,19 @@ std::optional<AutoPlayer::MergeMove> FindMerge() {
     auto* board = FindObjectOfType<MergeManager>();
     if (!board || board->LevelStarted()) return std::nullopt;
     const auto& cells = board->MergeCells();
+    // A cell that does not take a touch (the tutorial lets one cell be picked up at a time) cannot be dragged
+    // from; a person tries the one that reacts. The cell dropped on may wake once the drag begins.
+    auto canPickUp = [](MergeCell* cell) {
+        Collider* collider = cell->MyCollider();
+        return !collider || collider->isActiveAndEnabled();
+    };
     for (size_t to = 0; to < cells.size(); ++to) {
         Infested* a = cells[to] ? cells[to]->Occupant() : nullptr;
         if (!a || !MergeCell::NextType(a->Type())) continue;
-        for (size_t from = to + 1; from < cells.size(); ++from) {
+        for (size_t from = 0; from < cells.size(); ++from) {
+            if (from == to) continue;
             Infested* b = cells[from] ? cells[from]->Occupant() : nullptr;
-            if (b && b->Type() == a->Type())
+            if (b && b->Type() == a->Type() && canPickUp(cells[from].Get()))
                 return AutoPlayer::MergeMove{static_cast<int>(from), static_cast<int>(to)};
         }
     }

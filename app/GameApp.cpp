@@ -21,7 +21,9 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefab.h"
 #include "engine/input/TouchScreen.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/prefs/MemoryPrefsStore.h"
@@ -47,6 +49,9 @@ namespace {
 constexpr int kBadInput = 2;
 constexpr int kNotSaved = 1;
 constexpr int kStoreInUse = 3;
+constexpr int kBotStuck = 4;
+// Game time the bot may spend on one level without a result before it gives up.
+constexpr double kBotPatienceSeconds = 300;
 
 int Fail(const std::string& line, int status = kBadInput) {
     std::cerr << line << "\n";
@@ -155,19 +160,25 @@ private:
     int _number = 0;
 };
 
+enum class StoreUse { Saved, NotSaved, InUse, NotAStore };
+
 // The store is held for the whole run: a second run on the same file would overwrite this one's counters
-// with older ones when it saves. Returns false when another process holds it.
-bool InstallPrefs(const std::string& path) {
+// with older ones when it saves. A store that cannot be held or read (a folder or a link at PATH.lock, a
+// read-only folder, a lock held past the wait) still shows what it holds, read without writing; the run then
+// keeps its progress in memory only, and says so.
+StoreUse InstallPrefs(const std::string& path, std::string& why) {
     SqlitePrefsStore::OpenFailure failure = SqlitePrefsStore::OpenFailure::None;
-    if (auto store = SqlitePrefsStore::Open(path, {.exclusive = true}, &failure)) {
+    if (auto store = SqlitePrefsStore::Open(path, {.exclusive = true}, &failure, &why)) {
         PlayerPrefs::Use(std::move(store));
-        return true;
+        return StoreUse::Saved;
     }
-    if (failure == SqlitePrefsStore::OpenFailure::InUse) return false;
-    Log::Warning("preference store '{}' cannot be opened; progress of this run will not be saved",
-                 PathForError(path));
-    PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
-    return true;
+    if (failure == SqlitePrefsStore::OpenFailure::InUse) return StoreUse::InUse;
+    if (failure == SqlitePrefsStore::OpenFailure::NotAStore) return StoreUse::NotAStore;
+    std::unique_ptr<MemoryPrefsStore> saved = SqlitePrefsStore::ReadSavedValues(path);
+    Log::Warning("preference store '{}' cannot be used ({}); {}progress of this run will not be saved",
+                 PathForError(path), why, saved ? "the saved progress is shown, but " : "");
+    PlayerPrefs::Use(saved ? std::move(saved) : std::make_unique<MemoryPrefsStore>());
+    return StoreUse::NotSaved;
 }
 
 }  // namespace
@@ -186,11 +197,14 @@ int RunGame(RunOptions options) {
     // A played game opens web pages in the system's browser; a headless one only logs the address.
     UrlOpener::SetSystemOpenerEnabled(!options.headless);
     // Every output is checked by the same rule before anything is opened, the store first of all.
+    // No output may name an input or another output: writing one would empty or replace it.
+    const RunInputs inputs{options.prefsPath, options.contentDir, options.scriptPath};
+    std::vector<OutputPath> outputs;
     for (const auto& [flag, path] :
-         {std::pair{"log", &options.logPath}, std::pair{"analytics", &options.analyticsPath},
-          std::pair{"snapshot", &options.snapshotPath}, std::pair{"screenshot", &options.screenshotPath}})
-        if (*path)
-            if (auto problem = CheckOutputPath(flag, **path, options.prefsPath)) return Fail(*problem);
+         {std::pair{"--log", &options.logPath}, std::pair{"--analytics", &options.analyticsPath},
+          std::pair{"--snapshot", &options.snapshotPath}, std::pair{"--screenshot", &options.screenshotPath}})
+        if (*path) outputs.push_back({flag, **path});
+    if (auto problem = CheckOutputPaths(outputs, inputs)) return Fail(*problem);
     if (options.logPath && !Log::OpenFile(*options.logPath))
         return Fail("horde: --log: cannot write '" + PathForError(*options.logPath) + "'");
     if (options.screenshotPath && !window)
@@ -211,7 +225,9 @@ int RunGame(RunOptions options) {
     Engine engine(Engine::Options{.seed = options.seed});
     if (options.analyticsPath && !PublisherSdk::SetOutputPath(*options.analyticsPath))
         return Fail("horde: --analytics: cannot write '" + PathForError(*options.analyticsPath) + "'");
-    if (!InstallPrefs(options.prefsPath)) {
+    std::string storeProblem;
+    const StoreUse storeUse = InstallPrefs(options.prefsPath, storeProblem);
+    if (storeUse == StoreUse::InUse) {
         const std::string holder = StoreHolder(options.prefsPath);
         return Fail("horde: --prefs: '" + PathForError(options.prefsPath) +
                         "' is in use by another running game" +
@@ -219,6 +235,14 @@ int RunGame(RunOptions options) {
                         "; let it end, or give another --prefs",
                     kStoreInUse);
     }
+    if (storeUse == StoreUse::NotAStore)
+        return Fail("horde: --prefs: '" + PathForError(options.prefsPath) + "' is not a preference store (" +
+                    PathForError(storeProblem) +
+                    "); it is left as it is; give the path of a store, or of a file to be made");
+    const bool progressNotSaved = storeUse == StoreUse::NotSaved;
+    if (progressNotSaved)
+        std::cerr << "horde: --prefs: '" << PathForError(options.prefsPath) << "' cannot be used ("
+                  << PathForError(storeProblem) << "); progress of this run will not be saved\n";
     content.ApplyBuildSettings();
     if (SceneManager::sceneCountInBuildSettings() == 0)
         return Fail(PathForError(options.contentDir) + ": build.json lists no scene");
@@ -244,9 +268,19 @@ int RunGame(RunOptions options) {
                                         : std::string(".");
     ScriptPlayer::Resolver resolver = ResolveTarget;
     bool scriptSnapshotFailed = false;
+    std::vector<OutputPath> otherOutputs;
+    for (const OutputPath& output : outputs)
+        if (output.flag != "--snapshot") otherOutputs.push_back(output);
     ScriptPlayer::SnapshotWriter scriptSnapshot = [&](const std::string& name) {
         const std::string path =
             (std::filesystem::path(snapshotDir.empty() ? "." : snapshotDir) / (name + ".json")).string();
+        // A script's snapshot may rewrite the --snapshot file (the end writes it again), nothing else.
+        if (auto problem =
+                CheckOutputConflicts({"snapshot " + PathForError(name), path}, inputs, otherOutputs)) {
+            std::cerr << *problem << "\n";
+            scriptSnapshotFailed = true;
+            return;
+        }
         if (!WriteSnapshotFile("snapshot " + name, path, hapticsPlayed)) scriptSnapshotFailed = true;
     };
 
@@ -257,6 +291,10 @@ int RunGame(RunOptions options) {
     // The first scene is there before the first frame, as on a device.
     engine.world().RequestLoad(0);
     engine.world().ProcessSceneLoads();
+    // A player at a window is told on screen too, for the whole run, that nothing will be kept.
+    if (window && progressNotSaved)
+        if (const auto notice = content.Template("StoreNotice"))
+            if (GameObject* shown = notice->Instantiate()) DontDestroyOnLoad(shown);
 
     const double headlessDt = Engine::kHeadlessDeltaTime;
     std::optional<AutoPlayer> bot;
@@ -266,10 +304,11 @@ int RunGame(RunOptions options) {
         if (auto d = sight.SteerDirection()) return std::array{d->x, d->y};
         return std::nullopt;
     };
-    // A bot that cannot finish (a level it cannot win) must not run for ever when no time limit was given.
-    const double botBudget = options.autoplay && !options.seconds && !options.frames
-                                 ? 300.0 * static_cast<double>(options.levels.value_or(1))
-                                 : 0.0;
+    // A bot that cannot finish (a level it cannot win or lose) must not run for ever when no time limit was
+    // given, nor end as if it had played: it stops once a level has gone that long without a result.
+    const bool botWatched = options.autoplay && !options.seconds && !options.frames;
+    int resultsSeen = 0;
+    double lastResultTime = 0;
     bool fingerDown = false;
     int status = 0;
     // A script or the bot owns the touch screen; the window then leaves the player's pointer out.
@@ -282,9 +321,18 @@ int RunGame(RunOptions options) {
         if (options.frames && Time::frameCount() >= *options.frames) return false;
         if (options.seconds && Time::time() + 1e-9 >= *options.seconds) return false;
         if (options.autoplay && options.levels && watcher.results() >= *options.levels) return false;
-        if (botBudget > 0 && Time::time() >= botBudget) {
-            Log::Warning("autoplay: stopped after {} s of game time with {} level results", botBudget,
-                         watcher.results());
+        if (botWatched && watcher.results() != resultsSeen) {
+            resultsSeen = watcher.results();
+            lastResultTime = Time::time();
+        } else if (botWatched && Time::time() - lastResultTime >= kBotPatienceSeconds) {
+            const MergeManager* board = FindObjectOfType<MergeManager>();
+            status =
+                Fail("horde: --autoplay: no level result in " + std::to_string(int(kBotPatienceSeconds)) +
+                         " s of game time (LEVEL " + std::to_string(Statistics::PlayerLevel()) +
+                         (board && !board->LevelStarted() ? ", in the merge phase" : ", during the run") +
+                         ", after " + std::to_string(resultsSeen) +
+                         " level results); the bot cannot finish this level and stops",
+                     kBotStuck);
             return false;
         }
         if (window && !window->BeginFrame(touches, driven)) return false;
@@ -323,15 +371,41 @@ int RunGame(RunOptions options) {
     }
 
     const int stoppedBy = stopSignals.received();
-    if (window && options.screenshotPath) window->WriteScreenshot(*options.screenshotPath);
+    if (window && options.screenshotPath) {
+        std::string error;
+        if (!window->WriteScreenshot(*options.screenshotPath, error)) {
+            std::cerr << "horde: --screenshot: cannot write '" << PathForError(*options.screenshotPath)
+                      << "' (" << error << ")\n";
+            if (status == 0) status = kBadInput;
+        }
+    }
     if (options.snapshotPath && !WriteSnapshotFile("--snapshot", *options.snapshotPath, hapticsPlayed) &&
         status == 0)
         status = kBadInput;
-    if (!PlayerPrefs::Save()) {
+    if (progressNotSaved) {
+        // A player at a window was told on screen; a headless run must not look like one that saved.
+        if (!window) {
+            std::cerr << "horde: the preference store could not be used; this run's progress is lost\n";
+            if (status == 0) status = kNotSaved;
+        }
+    } else if (!PlayerPrefs::Save()) {
         std::cerr
             << "horde: the preference store could not be written at exit; this run's progress is lost\n";
         if (status == 0) status = kNotSaved;
     }
+    // Read last, so the lines written while saving count as well.
+    if (options.logPath)
+        if (const auto error = Log::FileError()) {
+            std::cerr << "horde: --log: cannot write '" << PathForError(*options.logPath) << "' (" << *error
+                      << ")\n";
+            if (status == 0) status = kBadInput;
+        }
+    if (options.analyticsPath)
+        if (const auto error = PublisherSdk::OutputError()) {
+            std::cerr << "horde: --analytics: cannot write '" << PathForError(*options.analyticsPath) << "' ("
+                      << *error << ")\n";
+            if (status == 0) status = kBadInput;
+        }
     if (stoppedBy) return 128 + stoppedBy;
     return status;
 }

@@ -33,6 +33,29 @@ bool SameFile(const std::string& a, const std::string& b) {
     return ra && rb && *ra == *rb;
 }
 
+// Whether `path` is `folder` or lies under it, once both are resolved; a file hard-linked into the folder
+// from elsewhere counts too when it already exists.
+bool InsideFolder(const std::string& path, const std::string& folder) {
+    std::optional<fs::path> file = Resolved(path), root = Resolved(folder);
+    if (!file || !root) return false;
+    auto f = file->begin();
+    bool inside = true;
+    for (auto r = root->begin(); r != root->end(); ++r, ++f) {
+        if (r->empty()) continue;  // the empty last element of a path ending in '/'
+        if (f == file->end() || *f != *r) {
+            inside = false;
+            break;
+        }
+    }
+    if (inside) return true;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::hard_link_count(path, ec) < 2 || ec) return false;
+    for (auto it = fs::recursive_directory_iterator(*root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (fs::equivalent(it->path(), path, ec) && !ec) return true;
+    return false;
+}
+
 bool WriteAll(int fd, const std::string& text, std::string& error) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -49,26 +72,50 @@ bool WriteAll(int fd, const std::string& text, std::string& error) {
 
 }  // namespace
 
-std::optional<std::string> CheckOutputPath(const std::string& flag, const std::string& path,
-                                           const std::string& prefsPath) {
-    const std::string head = "horde: --" + flag + ": ";
+std::optional<std::string> CheckOutputConflicts(const OutputPath& output, const RunInputs& inputs,
+                                                const std::vector<OutputPath>& outputs) {
+    const std::string& path = output.path;
+    const std::string head = "horde: " + output.flag + ": '" + PathForError(path) + "' ";
     for (const char* suffix : {"", "-journal", "-wal", "-shm", ".lock"})
-        if (SameFile(path, prefsPath + suffix))
-            return head + "'" + PathForError(path) +
-                   "' is the preference store (--prefs); writing there would destroy the saved progress";
+        if (SameFile(path, inputs.prefsPath + suffix))
+            return head + "is the preference store (--prefs); writing there would destroy the saved progress";
+    if (inputs.scriptPath && SameFile(path, *inputs.scriptPath))
+        return head + "is the script (--script); writing there would destroy it before it is read";
+    if (InsideFolder(path, inputs.contentDir))
+        return head + "is in the content folder (--content); writing there would destroy the game's content";
+    for (const OutputPath& other : outputs) {
+        if (&other == &output || (other.flag == output.flag && other.path == output.path)) continue;
+        if (SameFile(path, other.path))
+            return head + "is also the " + other.flag + " output; give each output a file of its own";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckOutputPath(const OutputPath& output, const RunInputs& inputs,
+                                           const std::vector<OutputPath>& outputs) {
+    if (auto conflict = CheckOutputConflicts(output, inputs, outputs)) return conflict;
+    const std::string& path = output.path;
+    const std::string head = "horde: " + output.flag + ": '" + PathForError(path) + "' ";
     std::error_code ec;
     if (fs::is_directory(path, ec) || (!path.empty() && path.back() == '/'))
-        return head + "'" + PathForError(path) + "' is a folder; expected a file path";
+        return head + "is a folder; expected a file path";
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) {
+        const std::string flagHead = "horde: " + output.flag + ": ";
         fs::create_directories(parent, ec);
         if (ec)
-            return head + "cannot make the folder '" + PathForError(parent.string()) + "' (" + ec.message() +
-                   ")";
+            return flagHead + "cannot make the folder '" + PathForError(parent.string()) + "' (" +
+                   ec.message() + ")";
         if (::access(parent.c_str(), W_OK) != 0)
-            return head + "cannot write in the folder '" + PathForError(parent.string()) + "' (" +
+            return flagHead + "cannot write in the folder '" + PathForError(parent.string()) + "' (" +
                    std::strerror(errno) + ")";
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckOutputPaths(const std::vector<OutputPath>& outputs, const RunInputs& inputs) {
+    for (const OutputPath& output : outputs)
+        if (auto problem = CheckOutputPath(output, inputs, outputs)) return problem;
     return std::nullopt;
 }
 

@@ -1,9 +1,14 @@
 #include "app/ScenarioScript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/ArgumentText.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -244,16 +249,37 @@ std::variant<std::vector<ScriptCommand>, ScriptError> ParseScenarioScript(std::s
 }
 
 std::variant<std::vector<ScriptCommand>, ScriptError> LoadScenarioScript(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return ScriptError{PathForError(path) + ": cannot read the script: a folder"};
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return ScriptError{PathForError(path) + ": cannot read the script: no such file or no permission"};
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) return ScriptError{PathForError(path) + ": cannot read the script: read error"};
-    return ParseScenarioScript(text.str(), path);
+    auto refuse = [&](const std::string& why) {
+        return ScriptError{PathForError(path) + ": cannot read the script: " + why};
+    };
+    // Opened without waiting, so a FIFO with no writer does not hold the start; what it is is asked of the
+    // open file itself, so nothing can be swapped in between the check and the read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse("no such file or no permission");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return refuse("read error");
+    if (S_ISDIR(info.st_mode)) return refuse("a folder");
+    if (!S_ISREG(info.st_mode)) return refuse("not a regular file (a device, FIFO or socket)");
+    if (info.st_size > kMaxScriptBytes)
+        return refuse("larger than " + std::to_string(kMaxScriptBytes) + " bytes");
+    // One byte more than the limit is asked for, so a file that grows after the check is still caught.
+    std::string text(static_cast<size_t>(kMaxScriptBytes) + 1, '\0');
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refuse("read error");
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (done > static_cast<size_t>(kMaxScriptBytes))
+        return refuse("larger than " + std::to_string(kMaxScriptBytes) + " bytes");
+    text.resize(done);
+    return ParseScenarioScript(text, path);
 }
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, std::string scriptPath)

@@ -96,7 +96,10 @@ struct ScriptError {
 // checked in order: move and up need a finger put down by down, and down, tap, drag and steer need it lifted.
 std::variant<std::vector<ScriptCommand>, ScriptError> ParseScenarioScript(std::string_view text,
                                                                           std::string_view path);
-// Reads and parses the script file at `path`.
+// The largest script file read, in bytes: far beyond any hand-written scenario.
+inline constexpr long long kMaxScriptBytes = 1 << 20;
+// Reads and parses the script file at `path`: a regular file of at most kMaxScriptBytes. A device or FIFO
+// (/dev/zero, a pipe nobody writes) is refused at once instead of being read without end or waited on.
 std::variant<std::vector<ScriptCommand>, ScriptError> LoadScenarioScript(const std::string& path);
 
 // One frame's finger, in design pixels (1080 x 1920, origin bottom left).

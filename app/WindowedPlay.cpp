@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/DevTools.h"
+#include "app/OutputFiles.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/camera/Screen.h"
@@ -139,18 +140,19 @@ void WindowedPlay::EndFrame(bool driven) {
     }
 }
 
-bool WindowedPlay::WriteScreenshot(const std::string& path) {
+bool WindowedPlay::WriteScreenshot(const std::string& path, std::string& error) {
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
     if (!_impl->renderer || !_impl->renderer->ReadPixels(pixels, width, height)) {
-        Log::Warning("--screenshot: no frame was drawn; no picture is written");
+        error = "no frame was drawn";
         return false;
     }
-    if (!WritePng(path, pixels, width, height)) {
-        Log::Warning("--screenshot: cannot write '{}'", path);
+    std::string png;
+    if (!EncodePng(pixels, width, height, png)) {
+        error = "the picture cannot be encoded";
         return false;
     }
-    return true;
+    return WriteFileReplacing(path, png, error);
 }
 
 }  // namespace horde

@@ -33,8 +33,8 @@ public:
     // Shows the frame (the engine drew it during its render step), draws the panel, paces the loop.
     void EndFrame(bool driven);
 
-    // The last frame as a PNG; false (with a warning in the log) when it cannot be written.
-    bool WriteScreenshot(const std::string& path);
+    // The last frame as a PNG, written as snapshots are (never a cut file); false with `error` saying why.
+    bool WriteScreenshot(const std::string& path, std::string& error);
 
     struct Impl;
 

@@ -6,7 +6,7 @@
 
 namespace horde {
 
-// Writes rows of RGBA bytes (top row first) as a PNG; false when the file cannot be written.
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
+// Encodes rows of RGBA bytes (top row first) as a PNG file's bytes; false for an empty or short picture.
+bool EncodePng(const std::vector<uint8_t>& rgba, int width, int height, std::string& png);
 
 }  // namespace horde

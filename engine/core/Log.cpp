@@ -4,6 +4,8 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -17,6 +19,7 @@ struct LogState {
         std::make_shared<spdlog::sinks::stderr_sink_mt>();
     std::shared_ptr<spdlog::sinks::basic_file_sink_mt> fileSink;
     std::unique_ptr<spdlog::logger> logger;
+    std::optional<std::string> fileError;
     std::map<int, Log::Listener> listeners;
     std::vector<int> listenerScratch;  // reused, so logging allocates nothing once warm
     bool dispatching = false;
@@ -33,6 +36,11 @@ struct LogState {
         logger->set_pattern("%v");
         logger->set_level(spdlog::level::trace);
         logger->flush_on(spdlog::level::trace);
+        // A sink that cannot write throws inside the logger, which hands it here instead of to stderr.
+        logger->set_error_handler([this](const std::string& message) {
+            const int code = errno;
+            if (!fileError) fileError = code != 0 ? std::string(std::strerror(code)) : message;
+        });
     }
 };
 
@@ -90,11 +98,16 @@ bool Log::OpenFile(const std::string& path) {
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
         sink->set_pattern("%v");
         s.fileSink = sink;
+        s.fileError.reset();
     } catch (const spdlog::spdlog_ex&) {
         return false;
     }
     s.Rebuild();
     return true;
+}
+
+std::optional<std::string> Log::FileError() {
+    return State().fileError;
 }
 
 void Log::CloseFile() {

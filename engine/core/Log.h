@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ public:
     // Also writes every line to this file (truncated first). Returns false if it cannot be opened.
     static bool OpenFile(const std::string& path);
     static void CloseFile();
+    // Why a line could not be written to the file opened by OpenFile (a full disk), from the first failure
+    // on; empty while every line got there.
+    static std::optional<std::string> FileError();
     // Lines below this level do not reach stderr (the file and listeners still get them).
     static void SetStderrLevel(LogLevel level);
     static const char* LevelName(LogLevel level);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace horde {
 
@@ -34,6 +35,20 @@ inline constexpr float kRad2Deg = 180.0f / kPi;
 
 inline Quat Identity() {
     return Quat(1, 0, 0, 0);
+}
+
+// Saved counters are 32-bit ints: one at the end of the range stays there instead of wrapping to the other
+// end (a level number of INT_MAX that wrapped would read as the first level).
+inline int AddSaturated(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
+inline int SubtractSaturated(int a, int b) {
+    int difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b > 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
 }
 
 inline float Clamp01(float v) {

@@ -32,6 +32,7 @@ public:
     // The value under key, or nullptr; valid until the next change to the store.
     const PrefValue* Find(const std::string& key) const;
     size_t Size() const { return _values.size(); }
+    const std::map<std::string, PrefValue, std::less<>>& Values() const { return _values; }
 
 private:
     std::map<std::string, PrefValue, std::less<>> _values;

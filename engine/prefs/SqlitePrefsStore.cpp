@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -15,6 +17,8 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -75,7 +79,8 @@ struct BadRow {
 };
 
 struct LoadResult {
-    enum class Kind { Loaded, BadContents, Unavailable };
+    // Recovered: the file fails its integrity check but its rows read; they are in the view.
+    enum class Kind { Loaded, Recovered, BadContents, NotAStore, Unavailable };
     Kind kind = Kind::Loaded;
     std::string reason;
     std::vector<BadRow> badRows = {};  // Loaded only
@@ -137,6 +142,41 @@ bool BackUp(sqlite3* db, const std::string& target, std::string& error) {
     return rc == SQLITE_DONE;
 }
 
+// Every SQLite database starts with these 16 bytes.
+constexpr char kSqliteHeader[] = "SQLite format 3";
+
+bool StartsWithSqliteHeader(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    char head[sizeof kSqliteHeader] = {};
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    return n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kSqliteHeader, sizeof head) == 0;
+}
+
+// A path as an SQLite URI file name, so that '?', '#' and '%' in it stay part of the name.
+std::string UriFor(const std::string& path) {
+    std::string uri = "file:";
+    const std::string absolute = fs::absolute(path).string();
+    for (const char c : absolute) {
+        if (c == '?' || c == '#' || c == '%' || static_cast<unsigned char>(c) < 0x20) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat held {
+    }, named{};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 LoadResult Bad(std::string reason) {
     return {LoadResult::Kind::BadContents, std::move(reason)};
 }
@@ -168,7 +208,12 @@ std::optional<std::string> MoveAside(const std::string& path, std::string& error
 struct SqlitePrefsStore::Impl {
     std::string path;
     Options options;
-    int lockFd = -1;        // PATH.lock, held for the store's life with Options::exclusive
+    std::string why;  // what kept Open from holding the store, for the caller's message
+    int lockFd = -1;  // PATH.lock, held for the store's life with Options::exclusive
+    // The store file itself, locked as well with Options::exclusive: removing PATH.lock while a game runs
+    // must not let a second game in. Closed only after SQLite let go of the file, since closing any
+    // descriptor of a file drops the process's POSIX locks on it, SQLite's among them.
+    int storeFd = -1;
     sqlite3* db = nullptr;  // open once the file exists; closed after a failed flush so the next one reopens
     // Per connection: the journal mode has been set, and the flush's statements, prepared once the table is
     // there, are kept for every later flush.
@@ -183,7 +228,13 @@ struct SqlitePrefsStore::Impl {
 
     ~Impl() {
         Close();
+        ReleaseStoreFile();
         if (lockFd >= 0) ::close(lockFd);  // releases the hold
+    }
+
+    void ReleaseStoreFile() {
+        if (storeFd >= 0) ::close(storeFd);
+        storeFd = -1;
     }
 
     // The last connection to close checkpoints the write-ahead log into the file and removes it, so a store
@@ -197,8 +248,8 @@ struct SqlitePrefsStore::Impl {
         db = nullptr;
     }
 
-    bool OpenDb(int flags, std::string& error) {
-        int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    bool OpenDb(int flags, std::string& error, const std::string& name = {}) {
+        int rc = sqlite3_open_v2(name.empty() ? path.c_str() : name.c_str(), &db, flags, nullptr);
         if (rc == SQLITE_OK) {
             // A lock another process holds for a moment (a backup, an inspection) is waited out.
             sqlite3_busy_timeout(db, options.busyTimeoutMs);
@@ -210,6 +261,10 @@ struct SqlitePrefsStore::Impl {
     }
 
     bool TakeLock(OpenFailure& failure);
+    // Locks the store file when it exists and is a plain file: 1 held (or nothing to hold), 0 another
+    // process holds it, -1 it cannot be locked.
+    int TryHoldStoreFile();
+    bool StillHolds(std::string& error);
     void SetAsideBadRows(const std::vector<BadRow>& rows);
     LoadResult Load();
     LoadResult LoadRows();
@@ -230,11 +285,17 @@ LoadResult SqlitePrefsStore::Impl::Load() {
     uintmax_t size = fs::file_size(path, ec);
     if (ec) return {LoadResult::Kind::Unavailable, ec.message()};
     if (size == 0) return {};
+    // Only a database is ever set aside and replaced: a note or a level given as --prefs by mistake is not
+    // the player's progress to move out of the way.
+    if (!StartsWithSqliteHeader(path))
+        return {LoadResult::Kind::NotAStore, "it does not start with the SQLite header"};
 
     std::string error;
     if (!OpenDb(SQLITE_OPEN_READWRITE, error)) return {LoadResult::Kind::Unavailable, error};
     LoadResult result = LoadRows();
-    if (result.kind != LoadResult::Kind::Loaded) {
+    if (result.kind == LoadResult::Kind::Recovered) {
+        Close();
+    } else if (result.kind != LoadResult::Kind::Loaded) {
         Close();
         view.DeleteAll();
     }
@@ -242,27 +303,40 @@ LoadResult SqlitePrefsStore::Impl::Load() {
 }
 
 LoadResult SqlitePrefsStore::Impl::LoadRows() {
+    // A damaged file is still read row by row: the rows that read are the player's progress, and only a
+    // file whose rows cannot be read at all starts the game afresh.
+    std::optional<std::string> damage;
     {
         Statement check(db, "PRAGMA integrity_check(1)");
         if (!check.Ok()) return Failed(db, check.PrepareResult());
         int rc = sqlite3_step(check.Get());
         if (rc != SQLITE_ROW) return Failed(db, rc);
         std::string verdict = ColumnString(check.Get(), 0);
-        if (verdict != "ok") return Bad("damaged database: " + OneLine(verdict));
+        if (verdict != "ok") damage = "damaged database: " + OneLine(verdict);
+    }
+    auto bad = [&](std::string reason) { return Bad(damage ? *damage : std::move(reason)); };
+    {
+        // A game killed between making the file and its first commit leaves a database with nothing in it
+        // (switching to the write-ahead log writes the first page): nothing is lost by reading it as fresh.
+        Statement any(db, "SELECT count(*) FROM sqlite_master");
+        if (!any.Ok()) return damage ? bad("") : Failed(db, any.PrepareResult());
+        int rc = sqlite3_step(any.Get());
+        if (rc != SQLITE_ROW) return damage ? bad("") : Failed(db, rc);
+        if (!damage && sqlite3_column_int64(any.Get(), 0) == 0) return {};
     }
     {
         Statement table(db, "SELECT type FROM sqlite_master WHERE name = 'prefs' COLLATE NOCASE");
-        if (!table.Ok()) return Failed(db, table.PrepareResult());
+        if (!table.Ok()) return damage ? bad("") : Failed(db, table.PrepareResult());
         int rc = sqlite3_step(table.Get());
-        if (rc == SQLITE_DONE) return Bad("no prefs table");
-        if (rc != SQLITE_ROW) return Failed(db, rc);
-        if (ColumnString(table.Get(), 0) != "table") return Bad("prefs is not a table");
+        if (rc == SQLITE_DONE) return bad("no prefs table");
+        if (rc != SQLITE_ROW) return damage ? bad("") : Failed(db, rc);
+        if (ColumnString(table.Get(), 0) != "table") return bad("prefs is not a table");
     }
     {
         // The flush relies on key being the one primary key (INSERT OR REPLACE); kind and value are checked
         // per row.
         Statement columns(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid");
-        if (!columns.Ok()) return Failed(db, columns.PrepareResult());
+        if (!columns.Ok()) return damage ? bad("") : Failed(db, columns.PrepareResult());
         const char* expected[] = {"key", "kind", "value"};
         int count = 0;
         int rc;
@@ -270,16 +344,17 @@ LoadResult SqlitePrefsStore::Impl::LoadRows() {
             bool isKey = count == 0;
             if (count >= 3 || ColumnString(columns.Get(), 0) != expected[count] ||
                 (sqlite3_column_int(columns.Get(), 1) != 0) != isKey) {
-                return Bad("prefs table does not have the columns key (primary key), kind, value");
+                return bad("prefs table does not have the columns key (primary key), kind, value");
             }
             ++count;
         }
-        if (rc != SQLITE_DONE) return Failed(db, rc);
-        if (count != 3) return Bad("prefs table does not have the columns key (primary key), kind, value");
+        if (rc != SQLITE_DONE) return damage ? bad("") : Failed(db, rc);
+        if (count != 3) return bad("prefs table does not have the columns key (primary key), kind, value");
     }
 
     Statement rows(db, "SELECT rowid, key, kind, value FROM prefs");
     if (!rows.Ok()) {
+        if (damage) return bad("");
         if (MeansBadContents(rows.PrepareResult())) return Failed(db, rows.PrepareResult());
         return Bad("prefs table cannot be read row by row (" + std::string(sqlite3_errmsg(db)) + ")");
     }
@@ -338,6 +413,14 @@ LoadResult SqlitePrefsStore::Impl::LoadRows() {
             unreadable("unknown kind");
         }
     }
+    if (damage) {
+        // A scan cut short by the damage keeps the rows read before it.
+        if (view.Size() == 0) return bad("");
+        result.kind = LoadResult::Kind::Recovered;
+        result.reason = *damage;
+        if (rc != SQLITE_DONE) result.reason += "; reading stopped at row " + std::to_string(rowNumber + 1);
+        return result;
+    }
     if (rc != SQLITE_DONE) return Failed(db, rc);
     return result;
 }
@@ -350,7 +433,8 @@ bool SqlitePrefsStore::Impl::TakeLock(OpenFailure& failure) {
     }
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        Log::Error("Prefs: cannot open the lock file '{}' ({})", lockPath, std::strerror(errno));
+        why = "cannot open the lock file '" + lockPath + "' (" + std::strerror(errno) + ")";
+        Log::Error("Prefs: {}", why);
         failure = OpenFailure::Unavailable;
         return false;
     }
@@ -361,18 +445,82 @@ bool SqlitePrefsStore::Impl::TakeLock(OpenFailure& failure) {
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
             failure = errno == EWOULDBLOCK ? OpenFailure::InUse : OpenFailure::Unavailable;
-            if (failure == OpenFailure::Unavailable)
-                Log::Error("Prefs: cannot lock '{}' ({})", lockPath, std::strerror(errno));
+            if (failure == OpenFailure::Unavailable) {
+                why = "cannot lock '" + lockPath + "' (" + std::strerror(errno) + ")";
+                Log::Error("Prefs: {}", why);
+            }
             ::close(fd);
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The holder of a game whose lock file was removed still holds the store file.
+    int held;
+    while ((held = TryHoldStoreFile()) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (held != 1) {
+        failure = held == 0 ? OpenFailure::InUse : OpenFailure::Unavailable;
+        ::close(fd);
+        return false;
     }
     const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
         // The hold stands; only the holder's id is missing from the message a second process gets.
     }
     lockFd = fd;
+    return true;
+}
+
+int SqlitePrefsStore::Impl::TryHoldStoreFile() {
+    if (storeFd >= 0) return 1;
+    // Without waiting: a FIFO at the path must not hold the start (Load reports it).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return 1;  // nothing there yet, or nothing this process may read: Load reports it
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return 1;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const int code = errno;
+        ::close(fd);
+        if (code == EWOULDBLOCK) return 0;
+        why = "cannot lock '" + path + "' (" + std::strerror(code) + ")";
+        Log::Error("Prefs: {}", this->why);
+        return -1;
+    }
+    storeFd = fd;
+    return 1;
+}
+
+// The lock file was meant to stay for the whole run; one removed or replaced meanwhile is taken again, unless
+// another game took it in the gap, which then owns the store.
+bool SqlitePrefsStore::Impl::StillHolds(std::string& error) {
+    if (!options.exclusive || lockFd < 0) return true;
+    const std::string lockPath = path + ".lock";
+    if (!SameFile(lockFd, lockPath)) {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (fd >= 0) ::close(fd);
+            error = "its lock file '" + lockPath +
+                    "' was removed or replaced during the run and another game holds the new one";
+            return false;
+        }
+        ::close(lockFd);
+        lockFd = fd;
+        const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+            // Held all the same; only the holder's id is missing for a second game's message.
+        }
+        Log::Warning("Prefs: the lock file '{}' was removed or replaced during the run; it is held again",
+                     lockPath);
+    }
+    // A store made by this run's first save is held from then on.
+    if (TryHoldStoreFile() == 0) {
+        error = "another game holds the store file";
+        return false;
+    }
     return true;
 }
 
@@ -524,21 +672,58 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const std::string& path
 }
 
 std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const std::string& path, const Options& options,
-                                                         OpenFailure* failureOut) {
+                                                         OpenFailure* failureOut, std::string* reasonOut) {
     OpenFailure ignored = OpenFailure::None;
     OpenFailure& failure = failureOut ? *failureOut : ignored;
     failure = OpenFailure::None;
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->options = options;
-    if (options.exclusive && !impl->TakeLock(failure)) return nullptr;
+    // Refused before the lock file is made beside it, so a file given by mistake gains no neighbour either.
+    if (std::error_code ec; fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0 && !ec &&
+                            !StartsWithSqliteHeader(path)) {
+        const std::string why = "it does not start with the SQLite header";
+        if (reasonOut) *reasonOut = why;
+        Log::Error("Prefs: '{}' is not a preference store ({}); it is left as it is", path, why);
+        failure = OpenFailure::NotAStore;
+        return nullptr;
+    }
+    if (options.exclusive && !impl->TakeLock(failure)) {
+        if (reasonOut) *reasonOut = impl->why;
+        return nullptr;
+    }
     LoadResult result = impl->Load();
+    if (reasonOut) *reasonOut = result.reason;
     if (result.kind == LoadResult::Kind::Unavailable) {
         Log::Error("Prefs: cannot read '{}' ({}); it is left as it is", path, result.reason);
         failure = OpenFailure::Unavailable;
         return nullptr;
     }
+    if (result.kind == LoadResult::Kind::NotAStore) {
+        Log::Error("Prefs: '{}' is not a preference store ({}); it is left as it is", path, result.reason);
+        failure = OpenFailure::NotAStore;
+        return nullptr;
+    }
+    if (result.kind == LoadResult::Kind::Recovered) {
+        // The rows that read are kept; the damaged file goes aside whole and the first save writes them into
+        // a new one.
+        impl->ReleaseStoreFile();
+        std::string error;
+        std::optional<std::string> movedTo = MoveAside(path, error);
+        if (!movedTo) {
+            Log::Error("Prefs: '{}' is damaged ({}) and cannot be moved aside ({})", path, result.reason,
+                       error);
+            failure = OpenFailure::Unavailable;
+            return nullptr;
+        }
+        for (const auto& [key, value] : impl->view.Values()) impl->dirty.insert(key);
+        Log::Warning(
+            "Prefs: '{}' is damaged ({}); the {} rows that read are kept, the file as it was is in '{}'",
+            path, result.reason, impl->view.Size(), *movedTo);
+        return std::unique_ptr<SqlitePrefsStore>(new SqlitePrefsStore(std::move(impl)));
+    }
     if (result.kind == LoadResult::Kind::BadContents) {
+        impl->ReleaseStoreFile();
         std::string error;
         std::optional<std::string> movedTo = MoveAside(path, error);
         if (!movedTo) {
@@ -553,6 +738,42 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const std::string& path
     }
     if (!result.badRows.empty()) impl->SetAsideBadRows(result.badRows);
     return std::unique_ptr<SqlitePrefsStore>(new SqlitePrefsStore(std::move(impl)));
+}
+
+std::unique_ptr<MemoryPrefsStore> SqlitePrefsStore::ReadSavedValues(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0 || ec || !StartsWithSqliteHeader(path))
+        return nullptr;
+    // First as SQLite reads any file it may not write; then ignoring the locks of whoever keeps it from being
+    // read (the values only show the player's progress, nothing is written from them).
+    for (const char* query : {"?mode=ro", "?immutable=1"}) {
+        Impl impl;
+        impl.path = path;
+        impl.options.busyTimeoutMs = 100;
+        std::string error;
+        if (!impl.OpenDb(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, error, UriFor(path) + query)) continue;
+        const LoadResult result = impl.LoadRows();
+        impl.Close();
+        if (result.kind != LoadResult::Kind::Loaded && result.kind != LoadResult::Kind::Recovered) continue;
+        auto values = std::make_unique<MemoryPrefsStore>();
+        // Not a structured binding: clang 14 cannot capture one in the lambda.
+        for (const auto& entry : impl.view.Values()) {
+            const std::string& key = entry.first;
+            std::visit(
+                [&](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, int>)
+                        values->SetInt(key, v);
+                    else if constexpr (std::is_same_v<T, float>)
+                        values->SetFloat(key, v);
+                    else
+                        values->SetString(key, v);
+                },
+                entry.second);
+        }
+        return values;
+    }
+    return nullptr;
 }
 
 std::optional<int> SqlitePrefsStore::GetInt(const std::string& key) const {
@@ -600,7 +821,7 @@ bool SqlitePrefsStore::Flush() {
     Impl& s = *_impl;
     if (!HasPendingChanges()) return true;
     std::string error;
-    if (!s.EnsureOpenForWrite(error) || !s.WritePending(error)) {
+    if (!s.EnsureOpenForWrite(error) || !s.StillHolds(error) || !s.WritePending(error)) {
         // Reopened by the next flush, so a fault that has cleared (permissions, a lock, a folder) does not
         // stick.
         s.Close();

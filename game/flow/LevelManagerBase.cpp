@@ -1,5 +1,6 @@
 #include "game/flow/LevelManagerBase.h"
 
+#include "engine/core/Math.h"
 #include "game/common/Statistics.h"
 #include "game/flow/Level.h"
 #include "game/services/MyAnalyticsManager.h"
@@ -14,7 +15,7 @@ void LevelManagerBase::Start() {
 }
 
 void LevelManagerBase::IncreaseLevelNumber() {
-    Statistics::SetPlayerLevel(Statistics::PlayerLevel() + 1);
+    Statistics::SetPlayerLevel(math::AddSaturated(Statistics::PlayerLevel(), 1));
     const int count = LevelCount();
     // A random draw never repeats the level just won, also when it is the first draw of this run.
     auto draw = [this] {

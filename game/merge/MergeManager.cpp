@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/common/MySound.h"
@@ -137,10 +138,16 @@ MergeCell* MergeManager::FirstFreeCell() const {
 }
 
 void MergeManager::RestoreSquad() {
-    if (_infestedCountInUnit.Value() < 0)
-        Log::Warning("saved squad size {} is negative; the start squad is restored",
-                     _infestedCountInUnit.Value());
-    if (_infestedCountInUnit.Value() <= 0) {
+    // No play gets more on the board than its cells or the start squad: a larger saved size is a damaged
+    // store, and taking it at its word would fill the pools for minutes (or past memory) at every start.
+    const int largest = std::max(static_cast<int>(_mergeCells.size()), _startInfestedCount);
+    const int saved = _infestedCountInUnit.Value();
+    if (saved < 0)
+        Log::Warning("saved squad size {} is negative; the start squad is restored", saved);
+    else if (saved > largest)
+        Log::Warning("saved squad size {} is more than the board holds ({}); the start squad is restored",
+                     saved, largest);
+    if (saved <= 0 || saved > largest) {
         _infestedCountInUnit.SetValue(_startInfestedCount);
         _infestedCountInUnit.Save();
     }
@@ -337,7 +344,7 @@ void MergeManager::BuyNewInfested() {
         CheckBuyAvailable();
         return;
     }
-    _buyButtonPressedCount.SetValue(std::max(0, _buyButtonPressedCount.Value()) + 1);
+    _buyButtonPressedCount.SetValue(math::AddSaturated(std::max(0, _buyButtonPressedCount.Value()), 1));
     _buyButtonPressedCount.Save();
     Infested* infested = _pool ? _pool->Take(InfestedType::Weak) : nullptr;
     if (infested) _infestedStartSquad.emplace_back(infested);

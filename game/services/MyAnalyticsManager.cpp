@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/services/LevelLengthTimer.h"
 #include "game/services/PublisherEventRelay.h"
@@ -52,7 +53,7 @@ void MyAnalyticsManager::Awake() {
     _levelIncrementalNumber = PlayerPrefs::GetInt(kLevelIncrementalNumberKey, 0);
     _totalLevelStartCounter = PlayerPrefs::GetInt(kTotalLevelStartCounterKey, 0);
     _levelPreviousNumber = PlayerPrefs::GetString(kLevelPreviousNumberKey, "");
-    _sessionCounter = PlayerPrefs::GetInt(kSessionCounterKey, 0) + 1;
+    _sessionCounter = math::AddSaturated(PlayerPrefs::GetInt(kSessionCounterKey, 0), 1);
     PlayerPrefs::SetInt(kSessionCounterKey, _sessionCounter);
 }
 
@@ -69,18 +70,20 @@ void MyAnalyticsManager::LevelStart(const std::string& levelRealName, const std:
     _levelType = levelType;
     _levelDifficulty = levelDiff;
 
-    ++_totalLevelStartCounter;
+    _totalLevelStartCounter = math::AddSaturated(_totalLevelStartCounter, 1);
     PlayerPrefs::SetInt(kTotalLevelStartCounterKey, _totalLevelStartCounter);
 
     // A restart of the same level is not a new level.
     if (_levelPreviousNumber != levelRealName) {
         _levelPreviousNumber = levelRealName;
         PlayerPrefs::SetString(kLevelPreviousNumberKey, _levelPreviousNumber);
-        ++_levelIncrementalNumber;
+        _levelIncrementalNumber = math::AddSaturated(_levelIncrementalNumber, 1);
         PlayerPrefs::SetInt(kLevelIncrementalNumberKey, _levelIncrementalNumber);
     }
 
-    _levelLoop = _totalUniqueLevelsCount == 0 ? 1 : _levelIncrementalNumber / _totalUniqueLevelsCount + 1;
+    _levelLoop = _totalUniqueLevelsCount == 0
+                     ? 1
+                     : math::AddSaturated(_levelIncrementalNumber / _totalUniqueLevelsCount, 1);
     _levelRandom = _levelRandomizer && _levelIncrementalNumber > _totalUniqueLevelsCount;
 
     horde::Log::Info(
@@ -136,7 +139,7 @@ void MyAnalyticsManager::LevelRestart(bool gameScreen) {
 void MyAnalyticsManager::FunnelEvent(const std::string& currentStepName) {
     horde::Log::Info("Analytics - Funnel: {}", currentStepName);
     PublisherSdk::TutorialStep(currentStepName, _tutorialStepNumber);
-    ++_tutorialStepNumber;
+    _tutorialStepNumber = math::AddSaturated(_tutorialStepNumber, 1);
     PlayerPrefs::SetInt(kTutorialStepNumberKey, _tutorialStepNumber);
 }
 

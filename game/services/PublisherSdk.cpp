@@ -1,5 +1,7 @@
 #include "game/services/PublisherSdk.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -15,6 +17,7 @@ struct Output {
     std::string path;
     std::unique_ptr<std::ofstream> file;
     bool failed = false;  // a write failed: reported once, then the file is left alone
+    std::string error;
 };
 
 Output& TheOutput() {
@@ -36,6 +39,7 @@ void Write(const JsonLine& line) {
     out.file->flush();
     if (!*out.file) {
         out.failed = true;
+        out.error = errno != 0 ? std::strerror(errno) : "write error";
         Log::Error("analytics: cannot write to '{}'; further calls are not recorded", out.path);
     }
 }
@@ -46,6 +50,7 @@ bool PublisherSdk::SetOutputPath(const std::string& path) {
     Output& out = TheOutput();
     out.file.reset();
     out.failed = false;
+    out.error.clear();
     out.path = path;
     if (path.empty()) return true;
     auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc | std::ios::binary);
@@ -56,6 +61,11 @@ bool PublisherSdk::SetOutputPath(const std::string& path) {
     }
     out.file = std::move(file);
     return true;
+}
+
+std::optional<std::string> PublisherSdk::OutputError() {
+    if (!TheOutput().failed) return std::nullopt;
+    return TheOutput().error;
 }
 
 bool PublisherSdk::IsWriting() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -23,6 +24,8 @@ public:
     // log, when the file cannot be opened; nothing is written then.
     static bool SetOutputPath(const std::string& path);
     static bool IsWriting();
+    // Why a call could not be written to the output file (a full disk), once one could not; empty before.
+    static std::optional<std::string> OutputError();
 
     static void LevelStart(const std::string& levelId, bool measureFps, const std::string& skin,
                            const std::string& gameType);

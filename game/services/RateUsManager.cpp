@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/tween/Tweens.h"
 #include "game/services/MyBuildSettings.h"
@@ -48,7 +49,7 @@ void RateUsManager::Start() {
 void RateUsManager::IncreaseNumberOfSessions() {
     RateUsManager* instance = Instance();
     if (!instance) return;
-    const int sessions = RateUsHandler::NumberOfSessions() + 1;
+    const int sessions = math::AddSaturated(RateUsHandler::NumberOfSessions(), 1);
     RateUsHandler::SetNumberOfSessions(sessions);
     if (sessions >= instance->numberOfSessionsToShow) {
         RateUsHandler::SetNumberOfSessions(0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/Tweens.h"
@@ -41,7 +42,7 @@ void ResourceViewElement::AddResource(int value) {
     // Coins that land after a spend took more than was shown first repay what the figure could not go below.
     const int repaid = std::min(value, _owedToFigure);
     _owedToFigure -= repaid;
-    _currentResourceCount += value - repaid;
+    _currentResourceCount = math::AddSaturated(_currentResourceCount, value - repaid);
     ScaleIcon();
     RefreshText();
 }
@@ -51,7 +52,7 @@ void ResourceViewElement::AddResource(int value) {
 void ResourceViewElement::SubtractResource(int value) {
     const int taken = std::clamp(value, 0, std::max(_currentResourceCount, 0));
     _currentResourceCount -= taken;
-    _owedToFigure += value - taken;
+    _owedToFigure = math::AddSaturated(_owedToFigure, value - taken);
     ScaleIcon();
     RefreshText();
 }

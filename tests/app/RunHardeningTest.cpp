@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@
 
 #include "app/OutputFiles.h"
 #include "engine/prefs/SqlitePrefsStore.h"
+#include "tests/prefs/SqliteFile.h"
 
 extern char** environ;
 
@@ -89,11 +92,12 @@ protected:
         base.insert(base.end(), args.begin(), args.end());
         return Wait(Start(base));
     }
-    // A store holding a session count, to see that nothing below costs it.
-    void SeedStore(int sessions) {
+    // A store holding a session count (and a player level), to see that nothing below costs it.
+    void SeedStore(int sessions, int level = 1) {
         auto store = SqlitePrefsStore::Open(prefs);
         ASSERT_NE(store, nullptr);
         store->SetInt("Analytics_SessionCounter", sessions);
+        store->SetInt("Level", level);
         ASSERT_TRUE(store->Flush());
     }
     int StoredSessions() {
@@ -101,6 +105,21 @@ protected:
         return store ? store->GetInt("Analytics_SessionCounter").value_or(-1) : -2;
     }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
+    // Until the run plays frames: it sets its signal handlers just before the first one.
+    static bool WaitUntilPlaying(pid_t pid) {
+        const std::string status = "/proc/" + std::to_string(pid) + "/status";
+        for (int i = 0; i < 2000; ++i) {
+            std::ifstream in(status);
+            std::string line;
+            while (std::getline(in, line))
+                if (line.starts_with("SigCgt:")) {
+                    const unsigned long long caught = std::strtoull(line.c_str() + 7, nullptr, 16);
+                    if ((caught >> (SIGTERM - 1) & 1) && (caught >> (SIGINT - 1) & 1)) return true;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
 
     fs::path dir;
     std::string prefs;
@@ -231,6 +250,20 @@ TEST_F(RunHardeningTest, ASecondRunOnAHeldStoreIsRefusedAndCostsNothing) {
     EXPECT_EQ(StoredSessions(), 15);
 }
 
+// PATH.lock removed while a game plays (a clean-up, a person tidying the folder) once let a second game in,
+// which then saved over the first one's progress.
+TEST_F(RunHardeningTest, RemovingTheLockFileDuringARunDoesNotLetASecondGameIn) {
+    SeedStore(20);
+    const pid_t first = Start({"--headless", "--seed", "1", "--prefs", prefs});
+    ASSERT_TRUE(WaitUntilPlaying(first));
+    ASSERT_TRUE(fs::remove(prefs + ".lock"));
+    EXPECT_EQ(Run({}), 3) << stderrText;
+    EXPECT_NE(stderrText.find("is in use by another running game"), std::string::npos) << stderrText;
+    ASSERT_EQ(kill(first, SIGTERM), 0);
+    EXPECT_EQ(Wait(first), 128 + SIGTERM) << stderrText;
+    EXPECT_EQ(StoredSessions(), 21);
+}
+
 TEST_F(RunHardeningTest, SigtermAndSigintFinishTheFrameSaveAndExitWith128PlusTheSignal) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
@@ -239,20 +272,7 @@ TEST_F(RunHardeningTest, SigtermAndSigintFinishTheFrameSaveAndExitWith128PlusThe
         // No limit: the run goes on until the signal.
         pid_t pid =
             Start({"--headless", "--seed", "1", "--prefs", prefs, "--snapshot", Path("snapshot.json")});
-        // Sent once the run has its handlers, which it sets just before the first frame.
-        const std::string status = "/proc/" + std::to_string(pid) + "/status";
-        bool ready = false;
-        for (int i = 0; i < 2000 && !ready; ++i) {
-            std::ifstream in(status);
-            std::string line;
-            while (std::getline(in, line))
-                if (line.starts_with("SigCgt:")) {
-                    const unsigned long long caught = std::strtoull(line.c_str() + 7, nullptr, 16);
-                    ready = (caught >> (SIGTERM - 1) & 1) && (caught >> (SIGINT - 1) & 1);
-                }
-            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(ready) << "the run never set its signal handlers";
+        ASSERT_TRUE(WaitUntilPlaying(pid)) << "the run never set its signal handlers";
         ASSERT_EQ(kill(pid, signal), 0);
         EXPECT_EQ(Wait(pid), 128 + signal) << stderrText;
         EXPECT_EQ(StoredSessions(), 1);
@@ -274,6 +294,212 @@ TEST_F(RunHardeningTest, AnEscapeInAContentOrScriptPathDoesNotReachTheTerminal) 
     EXPECT_EQ(Run({"--script", Path("no\x1b]0;x\ascript")}), 2);
     EXPECT_EQ(stderrText,
               Path("no?]0;x?script") + ": cannot read the script: no such file or no permission\n");
+}
+
+// ---- outputs that would destroy inputs, and outputs that fail ----
+
+// No output may name an input (the content folder, the script) or another output: writing one empties or
+// replaces what the run reads or writes elsewhere. Each is refused with one line before anything is written,
+// and the file it named is left as it was.
+TEST_F(RunHardeningTest, AnOutputNamingAnInputOrAnotherOutputIsRefusedAndTheFileKept) {
+    const fs::path content = dir / "content";
+    fs::copy(HORDE_CONTENT_DIR, content, fs::copy_options::recursive);
+    const std::string level = (content / "levels/Level_2.json").string();
+    const std::string build = (content / "build.json").string();
+    std::ofstream(dir / "run.script") << "frames 3\n";
+    const std::string script = Path("run.script");
+    fs::create_symlink(level, dir / "link-to-level.json");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string file;  // the file that must stay as it was
+        std::string line;
+    } cases[] = {
+        {"--log onto a content file",
+         {"--log", build},
+         build,
+         "horde: --log: '" + build +
+             "' is in the content folder (--content); writing there would destroy the game's content"},
+        {"--snapshot onto a level",
+         {"--snapshot", level},
+         level,
+         "horde: --snapshot: '" + level +
+             "' is in the content folder (--content); writing there would destroy the game's content"},
+        {"--analytics onto a link to a level",
+         {"--analytics", Path("link-to-level.json")},
+         level,
+         "horde: --analytics: '" + Path("link-to-level.json") +
+             "' is in the content folder (--content); writing there would destroy the game's content"},
+        {"--log onto the script",
+         {"--script", script, "--log", script},
+         script,
+         "horde: --log: '" + script +
+             "' is the script (--script); writing there would destroy it before it is read"},
+        {"two outputs on one file",
+         {"--log", Path("out.txt"), "--snapshot", Path("out.txt")},
+         Path("out.txt"),
+         "horde: --log: '" + Path("out.txt") +
+             "' is also the --snapshot output; give each output a file of its own"},
+    };
+    std::ofstream(dir / "out.txt") << "keep me";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = ReadFile(c.file);
+        ASSERT_FALSE(before.empty());
+        std::vector<std::string> args{"--content", content.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(Run(args), 2);
+        EXPECT_EQ(stderrText, c.line + "\n");
+        EXPECT_EQ(ReadFile(c.file), before);
+        EXPECT_FALSE(fs::exists(prefs));  // refused before the store is opened
+    }
+    // A script's snapshot is held to the same rule while the run goes on.
+    std::ofstream(dir / "shot.script") << "frames 2\nsnapshot log\nframes 2\n";
+    EXPECT_EQ(Run({"--script", Path("shot.script"), "--log", Path("shots/log.json"), "--snapshot",
+                   Path("shots/end.json")}),
+              2);
+    EXPECT_EQ(LastLine(stderrText), "horde: snapshot log: '" + Path("shots/log.json") +
+                                        "' is also the --log output; give each output a file of its own");
+    EXPECT_NE(ReadFile(dir / "shots/log.json").find("[info]"), std::string::npos);
+}
+
+// A log or analytics file that cannot be written (a full disk) ends the run with exit 2 and one line, as a
+// snapshot that cannot be written does; the progress is saved all the same.
+TEST_F(RunHardeningTest, AnOutputThatCannotBeWrittenIsReportedAndFailsTheRun) {
+    for (const char* flag : {"--log", "--analytics"}) {
+        SCOPED_TRACE(flag);
+        fs::remove(prefs);
+        EXPECT_EQ(Run({flag, "/dev/full"}), 2);
+        EXPECT_EQ(LastLine(stderrText),
+                  "horde: " + std::string(flag) + ": cannot write '/dev/full' (No space left on device)");
+        EXPECT_EQ(StoredSessions(), 1);
+    }
+}
+
+// ---- a store that cannot be used ----
+
+// The store cannot be held or read at start: the saved progress is shown wherever the file reads, stderr says
+// that this run's progress will not be saved, and a headless run ends with exit 1. The file keeps what it
+// held.
+TEST_F(RunHardeningTest, AStoreThatCannotBeUsedShowsTheSavedProgressAndEndsWithExit1) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        bool readable;  // the saved level can still be shown
+        bool needsNonRoot = false;
+    };
+    std::unique_ptr<testing::SqliteFile> locker;
+    const Case cases[] = {
+        {"PATH.lock is a folder", [&] { fs::create_directories(prefs + ".lock"); },
+         [&] { fs::remove_all(prefs + ".lock"); }, true},
+        {"PATH.lock is a link", [&] { fs::create_symlink(Path("elsewhere"), prefs + ".lock"); },
+         [&] { fs::remove(prefs + ".lock"); }, true},
+        {"a lock on the file held past the wait",
+         [&] {
+             locker = std::make_unique<testing::SqliteFile>(prefs);
+             locker->Exec("PRAGMA journal_mode=DELETE");
+             locker->Exec("BEGIN EXCLUSIVE");
+         },
+         [&] {
+             locker->Exec("COMMIT");
+             locker.reset();
+         },
+         true},
+        {"a read-only lock file",
+         [&] {
+             std::ofstream(prefs + ".lock") << "";
+             fs::permissions(prefs + ".lock", fs::perms::owner_read);
+         },
+         [&] { fs::remove(prefs + ".lock"); }, true, true},
+        {"a read-only folder", [&] { fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec); },
+         [&] { fs::permissions(dir, fs::perms::owner_all); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && ::geteuid() == 0) continue;  // root reads and writes whatever the modes say
+        fs::remove(prefs);
+        fs::remove(prefs + ".lock");
+        SeedStore(5, 7);
+        c.spoil();
+        const std::string snapshot =
+            (fs::temp_directory_path() / ("horde-harden-shot-" + std::to_string(::getpid()) + ".json"))
+                .string();
+        const int status = Run({"--snapshot", snapshot});
+        c.mend();
+        EXPECT_EQ(status, 1) << stderrText;
+        EXPECT_NE(stderrText.find("horde: --prefs: '" + prefs + "' cannot be used ("), std::string::npos)
+            << stderrText;
+        EXPECT_NE(stderrText.find("); progress of this run will not be saved\n"), std::string::npos)
+            << stderrText;
+        EXPECT_EQ(LastLine(stderrText),
+                  "horde: the preference store could not be used; this run's progress is lost");
+        const std::string shot = ReadFile(snapshot);
+        fs::remove(snapshot);
+        if (c.readable) {
+            EXPECT_NE(shot.find("\"player_level\": 7"), std::string::npos) << shot;
+        }
+        EXPECT_EQ(StoredSessions(), 5);
+        EXPECT_EQ(SqlitePrefsStore::Open(prefs)->GetInt("Level"), 7);
+        EXPECT_FALSE(fs::exists(prefs + ".corrupt-1"));
+    }
+    for (const char* what : {"a folder", "a FIFO"}) {
+        SCOPED_TRACE(std::string("the path is ") + what);
+        fs::remove_all(prefs);
+        if (std::string(what) == "a folder")
+            fs::create_directories(prefs);
+        else
+            ASSERT_EQ(::mkfifo(prefs.c_str(), 0644), 0);
+        EXPECT_EQ(Run({}), 1) << stderrText;
+        EXPECT_NE(stderrText.find("; progress of this run will not be saved\n"), std::string::npos)
+            << stderrText;
+        EXPECT_EQ(fs::is_directory(prefs), std::string(what) == "a folder");
+        fs::remove_all(prefs);
+    }
+}
+
+// A file given as the store that is not one (a note, a level) is refused with one line and exit 2, and left
+// exactly as it was: it is not set aside and replaced by a database.
+TEST_F(RunHardeningTest, AFileThatIsNoStoreIsRefusedAndLeftUntouched) {
+    fs::copy_file(fs::path(HORDE_CONTENT_DIR) / "levels/Level_2.json", dir / "level.json");
+    std::ofstream(dir / "note.txt") << "shopping: milk, eggs\n";
+    for (const char* name : {"note.txt", "level.json"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name);
+        const std::string before = ReadFile(path);
+        EXPECT_EQ(Wait(Start({"--headless", "--seed", "1", "--frames", "10", "--prefs", path})), 2);
+        EXPECT_EQ(LastLine(stderrText), "horde: --prefs: '" + path +
+                                            "' is not a preference store (it does not start with the SQLite "
+                                            "header); it is left as it is; give the path of a store, or of a "
+                                            "file to be made");
+        EXPECT_EQ(ReadFile(path), before);
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+        EXPECT_FALSE(fs::exists(path + ".lock"));
+    }
+}
+
+// ---- scripts ----
+
+TEST_F(RunHardeningTest, AScriptMustBeARegularFileOfAtMostAMegabyte) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    {
+        std::ofstream big(dir / "big.script");
+        const std::string line = "frames 1\n";
+        for (size_t written = 0; written <= (1u << 20); written += line.size()) big << line;
+    }
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {"/dev/zero", "not a regular file (a device, FIFO or socket)"},
+        {Path("fifo"), "not a regular file (a device, FIFO or socket)"},
+        {Path("big.script"), "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Run({"--script", c.path}), 2);
+        EXPECT_EQ(stderrText, c.path + ": cannot read the script: " + c.why + "\n");
+    }
 }
 
 }  // namespace

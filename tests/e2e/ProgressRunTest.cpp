@@ -271,5 +271,67 @@ TEST_F(ProgressRunTest, OutOfRangeSavedValuesAreWarnedOrReadAsSaneOnesAndTheGame
     }
 }
 
+// Counters a long life of play (or a hand-edited store) leaves at the top of the 32-bit range stay there: a
+// counter that wrapped showed LEVEL 1 and saved 2 (and is undefined behaviour, which the sanitizer build
+// stops at).
+TEST_F(ProgressRunTest, SavedCountersAtTheTopOfTheRangeStayThere) {
+    const fs::path content = dir / "content";
+    ASSERT_EQ(testing::MakeWinnableContent(HORDE_CONTENT_DIR, content, false), "");
+    constexpr int kTop = INT_MAX;
+    WriteStore({{"Level", kTop},
+                {"Analytics_SessionCounter", kTop},
+                {"Analytics_TotalLevelStartCounter", kTop},
+                {"Analytics_LevelIncrementalNumber", kTop},
+                {"DataValue BuyButtonPressedCount", kTop},
+                {"TutorialStepNumber", kTop},
+                {"NumberOfSessions", kTop}});
+    ASSERT_EQ(Run({"--autoplay", "--levels", "1", "--content", content.string()}), 0)
+        << ReadFile(dir / "stderr.txt");
+    const std::string out = ReadFile(dir / "stdout.txt");
+    EXPECT_NE(out.find("LEVEL 2147483647 won"), std::string::npos) << out;
+    const nlohmann::json end = Snapshot("end");
+    EXPECT_EQ(end["player_level"], kTop);
+    EXPECT_EQ(end["windows"]["game_window"]["level_text"], "LEVEL 2147483647");
+    for (const char* key : {"Level", "Analytics_SessionCounter", "Analytics_TotalLevelStartCounter",
+                            "Analytics_LevelIncrementalNumber", "DataValue BuyButtonPressedCount"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(StoredInt(key), kTop);
+    }
+    // The session count reached the rate-us threshold, which starts it again.
+    EXPECT_EQ(StoredInt("NumberOfSessions"), 0);
+    const std::string log = ReadFile(dir / "log.txt");
+    EXPECT_NE(log.find("currentLevel: 2147483647"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+}
+
+// A saved squad size no board holds (a damaged or hand-edited store) kept the first frame busy for minutes,
+// or ran out of memory, on every start: it is read as the start squad, with a warning, and written back.
+TEST_F(ProgressRunTest, ASavedSquadLargerThanTheBoardIsReadAsTheStartSquad) {
+    const fs::path content = dir / "content";
+    ASSERT_EQ(testing::MakeWinnableContent(HORDE_CONTENT_DIR, content, false), "");
+    for (const int size : {10, 100000, INT_MAX}) {
+        SCOPED_TRACE(size);
+        fs::remove(Store());
+        WriteStore({{"DataValue InfestedCountInUnit", size}, {"CurrentLevelNumber", 1}});
+        ASSERT_EQ(Run({"--frames", "5", "--content", content.string()}), 0) << ReadFile(dir / "stderr.txt");
+        const std::string log = ReadFile(dir / "log.txt");
+        EXPECT_NE(log.find("saved squad size " + std::to_string(size) +
+                           " is more than the board holds (9); the start squad is restored"),
+                  std::string::npos)
+            << log;
+        const nlohmann::json end = Snapshot("end");
+        EXPECT_EQ(end["squad"].size(), 1u) << end["squad"];
+        EXPECT_EQ(StoredInt("DataValue InfestedCountInUnit"), 1);
+    }
+    {
+        SCOPED_TRACE("a full board is no damage");
+        fs::remove(Store());
+        WriteStore({{"DataValue InfestedCountInUnit", 9}, {"CurrentLevelNumber", 1}});
+        ASSERT_EQ(Run({"--frames", "5", "--content", content.string()}), 0) << ReadFile(dir / "stderr.txt");
+        EXPECT_EQ(ReadFile(dir / "log.txt").find("saved squad size"), std::string::npos);
+        EXPECT_EQ(Snapshot("end")["squad"].size(), 9u);
+    }
+}
+
 }  // namespace
 }  // namespace horde

@@ -30,15 +30,26 @@ void WithSql(const std::string& path, const std::string& sql) {
     SqliteFile(path).Exec(sql);
 }
 
+// A store of 400 rows ('key1'..'key400') with one 4 KiB page overwritten: page 2 is the table's root, page 3
+// the root of its key index, and the later pages hold the rows.
+void DamagedStore(const std::string& path, int page) {
+    WithSql(path, std::string(kGoodTable) +
+                      "; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                      "INSERT INTO prefs SELECT 'key' || i, 'string', printf('%.200c', 'x') FROM n");
+    std::string bytes = testing::PrefsFileFixture::ReadBytes(path);
+    ASSERT_GT(bytes.size(), static_cast<size_t>(page) * 4096u);
+    for (size_t i = static_cast<size_t>(page - 1) * 4096; i < static_cast<size_t>(page) * 4096; ++i)
+        bytes[i] = static_cast<char>(0xAB);
+    testing::PrefsFileFixture::WriteBytes(path, bytes);
+}
+
 struct CorruptCase {
     const char* name;
     std::function<void(const std::string& path)> build;
 };
 
 const CorruptCase kCorruptCases[] = {
-    {"GarbageBytes", [](const std::string& p) { testing::PrefsFileFixture::WriteBytes(p, GarbageBytes()); }},
     {"DatabaseWithoutTheTable", [](const std::string& p) { WithSql(p, "CREATE TABLE scores(level, best)"); }},
-    {"DatabaseWithNoTablesLeft", [](const std::string& p) { WithSql(p, "CREATE TABLE t(x); DROP TABLE t"); }},
     {"TableMissingAColumn",
      [](const std::string& p) { WithSql(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value)"); }},
     {"TableWithAnExtraColumn",
@@ -53,16 +64,8 @@ const CorruptCase kCorruptCases[] = {
                  "CREATE TABLE base(key TEXT PRIMARY KEY, kind TEXT, value); "
                  "CREATE VIEW prefs AS SELECT key, kind, value FROM base");
      }},
-    {"DamagedPage",
-     [](const std::string& p) {
-         WithSql(p, std::string(kGoodTable) +
-                        "; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-                        "INSERT INTO prefs SELECT 'key' || i, 'string', printf('%.200c', 'x') FROM n");
-         std::string bytes = testing::PrefsFileFixture::ReadBytes(p);
-         ASSERT_GT(bytes.size(), 4u * 4096u);
-         for (size_t i = 2 * 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xAB);
-         testing::PrefsFileFixture::WriteBytes(p, bytes);
-     }},
+    // No row reads: the table's root page is gone.
+    {"DamagedTableRoot", [](const std::string& p) { DamagedStore(p, 2); }},
 };
 
 class PrefsCorruptFileTest : public testing::PrefsFileFixture,
@@ -102,15 +105,129 @@ class PrefsBadFileTest : public testing::PrefsFileFixture {};
 
 TEST_F(PrefsBadFileTest, ASecondBadFileTakesTheNextFreeNumber) {
     const std::string path = PathOf("prefs.sqlite3");
-    WriteBytes(path, "first");
+    WithSql(path, "CREATE TABLE scores(level, best)");
+    const std::string first = ReadBytes(path);
     ASSERT_NE(SqlitePrefsStore::Open(path), nullptr);
-    WriteBytes(path, GarbageBytes());
+    DamagedStore(path, 2);
+    const std::string second = ReadBytes(path);
     LogCapture log;
     ASSERT_NE(SqlitePrefsStore::Open(path), nullptr);
-    EXPECT_EQ(ReadBytes(path + ".corrupt-1"), "first");
-    EXPECT_EQ(ReadBytes(path + ".corrupt-2"), GarbageBytes());
+    EXPECT_EQ(ReadBytes(path + ".corrupt-1"), first);
+    EXPECT_EQ(ReadBytes(path + ".corrupt-2"), second);
     ASSERT_EQ(log.CountLevel(LogLevel::Warning), 1u);
     EXPECT_NE(log.lines()[0].find("'" + path + ".corrupt-2'"), std::string::npos) << log.lines()[0];
+}
+
+// A file that is not an SQLite database at all is something else given as the store by mistake: it is not
+// the player's progress to move aside, so it is refused and left exactly as it was, with nothing beside it.
+TEST_F(PrefsBadFileTest, AFileThatIsNoDatabaseIsRefusedAndLeftUntouched) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"garbage", GarbageBytes()},
+        {"a short note", "first"},
+        {"a level file", R"({"name": "Level_1", "components": [{"type": "Level", "_levelNumber": 1}]})"},
+        {"a header cut short", "SQLite form"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf("prefs.sqlite3");
+        WriteBytes(path, c.bytes);
+        for (bool exclusive : {false, true}) {
+            LogCapture log;
+            SqlitePrefsStore::OpenFailure failure = SqlitePrefsStore::OpenFailure::None;
+            std::string why;
+            EXPECT_EQ(
+                SqlitePrefsStore::Open(path, {.busyTimeoutMs = 50, .exclusive = exclusive}, &failure, &why),
+                nullptr);
+            EXPECT_EQ(failure, SqlitePrefsStore::OpenFailure::NotAStore);
+            EXPECT_EQ(why, "it does not start with the SQLite header");
+            EXPECT_EQ(log.CountLevel(LogLevel::Error), 1u);
+        }
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+        EXPECT_FALSE(Exists(path + ".corrupt-1"));
+        EXPECT_FALSE(Exists(path + ".lock"));
+        std::filesystem::remove(path);
+    }
+}
+
+// A database with nothing in it holds no progress. A game killed between making the file and its first
+// commit leaves one (switching to the write-ahead log writes the first page), and setting it aside made the
+// next check of the kill test fail.
+TEST_F(PrefsBadFileTest, ADatabaseWithNothingInItIsAFreshStore) {
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"killed before the first commit", "PRAGMA journal_mode=WAL"},
+        {"every table dropped", "CREATE TABLE t(x); DROP TABLE t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf("prefs.sqlite3");
+        WithSql(path, c.sql);
+        ASSERT_FALSE(ReadBytes(path).empty());
+        LogCapture log;
+        {
+            auto store = Open(path);
+            ASSERT_NE(store, nullptr);
+            EXPECT_EQ(log.lines().size(), 0u);
+            store->SetInt("Level", 4);
+            ASSERT_TRUE(store->Flush());
+        }
+        EXPECT_EQ(Open(path)->GetInt("Level"), 4);
+        EXPECT_FALSE(Exists(path + ".corrupt-1"));
+        std::filesystem::remove(path);
+    }
+}
+
+// A file that fails SQLite's integrity check keeps every row that still reads: the file goes aside whole, as
+// any damaged store, and the game goes on from the rows, written into a new file at the next save.
+TEST_F(PrefsBadFileTest, ADamagedStoreKeepsTheRowsThatRead) {
+    const struct {
+        const char* name;
+        int page;
+        bool everyRow;
+    } cases[] = {
+        {"the key index damaged: every row reads", 3, true},
+        {"a page of rows damaged: the rows before it read", 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf("prefs.sqlite3");
+        DamagedStore(path, c.page);
+        const std::string original = ReadBytes(path);
+        LogCapture log;
+        {
+            auto store = Open(path);
+            ASSERT_NE(store, nullptr);
+            EXPECT_EQ(store->GetString("key1"), std::string(200, 'x'));
+            EXPECT_EQ(store->HasKey("key400"), c.everyRow);
+            EXPECT_EQ(ReadBytes(path + ".corrupt-1"), original);
+            EXPECT_FALSE(Exists(path));
+            ASSERT_EQ(log.CountLevel(LogLevel::Warning), 1u);
+            const std::string& warning = log.lines()[0];
+            EXPECT_NE(warning.find("is damaged"), std::string::npos) << warning;
+            EXPECT_NE(
+                warning.find(c.everyRow ? "the 400 rows that read are kept" : "rows that read are kept"),
+                std::string::npos)
+                << warning;
+            EXPECT_NE(warning.find("'" + path + ".corrupt-1'"), std::string::npos) << warning;
+            EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
+            store->SetInt("Level", 3);
+            ASSERT_TRUE(store->Flush());
+        }
+        auto reopened = Open(path);
+        EXPECT_EQ(reopened->GetInt("Level"), 3);
+        EXPECT_EQ(reopened->GetString("key1"), std::string(200, 'x'));
+        EXPECT_EQ(reopened->HasKey("key400"), c.everyRow);
+        EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1u);
+        EXPECT_EQ(log.CountLevel(LogLevel::Error), 0u);
+        reopened.reset();
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".corrupt-1");
+    }
 }
 
 TEST_F(PrefsBadFileTest, ALockedGoodStoreIsNotTakenForACorruptOne) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -92,6 +93,52 @@ TEST_F(PrefsSharingTest, ASecondExclusiveHolderIsRefusedUntilTheFirstLetsGo) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(failure, Failure::None);
     EXPECT_EQ(second->GetInt("Analytics_SessionCounter"), 15);
+}
+
+// PATH.lock removed while a game runs (a clean-up script, a person tidying the folder): a second game must
+// not get in and save over the first one's values.
+TEST_F(PrefsSharingTest, RemovingTheLockFileDoesNotLetASecondGameSaveOverTheFirst) {
+    const SqlitePrefsStore::Options exclusive{.busyTimeoutMs = 50, .exclusive = true};
+    {
+        SCOPED_TRACE("the store file is there: it is held as well");
+        const std::string path = PathOf("prefs.sqlite3");
+        Seed(path, 14);
+        auto first = SqlitePrefsStore::Open(path, exclusive);
+        ASSERT_NE(first, nullptr);
+        std::filesystem::remove(path + ".lock");
+        Failure failure = Failure::None;
+        EXPECT_EQ(SqlitePrefsStore::Open(path, exclusive, &failure), nullptr);
+        EXPECT_EQ(failure, Failure::InUse);
+        // The first game takes its lock file again at its next save, so later games see who holds it.
+        LogCapture log;
+        first->SetInt("Analytics_SessionCounter", 15);
+        ASSERT_TRUE(first->Flush());
+        EXPECT_EQ(ReadBytes(path + ".lock"), std::to_string(getpid()) + "\n");
+        ASSERT_EQ(log.CountLevel(LogLevel::Warning), 1u);
+        EXPECT_NE(log.lines()[0].find("was removed or replaced during the run"), std::string::npos);
+        EXPECT_EQ(Open(path)->GetInt("Analytics_SessionCounter"), 15);
+    }
+    {
+        SCOPED_TRACE("a fresh store, not yet saved: the second game gets in, and the first stops saving");
+        const std::string path = PathOf("fresh.sqlite3");
+        auto first = SqlitePrefsStore::Open(path, exclusive);
+        ASSERT_NE(first, nullptr);
+        std::filesystem::remove(path + ".lock");
+        auto second = SqlitePrefsStore::Open(path, exclusive);
+        ASSERT_NE(second, nullptr);
+        second->SetInt("Level", 9);
+        ASSERT_TRUE(second->Flush());
+        LogCapture log;
+        first->SetInt("Level", 2);
+        EXPECT_FALSE(first->Flush());
+        EXPECT_EQ(log.CountLevel(LogLevel::Error), 1u);
+        EXPECT_TRUE(first->HasPendingChanges());
+        EXPECT_EQ(Open(path)->GetInt("Level"), 9);
+        // Once the second game has ended, the first holds the store again and its save goes through.
+        second.reset();
+        EXPECT_TRUE(first->Flush());
+        EXPECT_EQ(Open(path)->GetInt("Level"), 2);
+    }
 }
 
 }  // namespace

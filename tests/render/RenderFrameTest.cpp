@@ -133,6 +133,59 @@ TEST_F(WindowTest, FirstFramesShowTheGameWithItsInterfaceWhereTheLayoutPutsIt) {
     EXPECT_GT(checked, 0) << "no button of the first screen was visible to check";
 }
 
+Picture LoadPng(const std::string& path) {
+    Picture picture;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &n, 4);
+    if (!data) return picture;
+    picture.rgba.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 4);
+    stbi_image_free(data);
+    return picture;
+}
+
+RunOptions WindowedRun(const fs::path& dir) {
+    RunOptions options;
+    options.contentDir = HORDE_CONTENT_DIR;
+    options.prefsPath = (dir / "prefs.sqlite3").string();
+    options.seed = 1;
+    options.seedGiven = true;
+    options.frames = 30;
+    options.screenshotPath = (dir / "shot.png").string();
+    return options;
+}
+
+// A store that cannot be used is named on screen for the whole run (headless runs say it on stderr and end
+// with exit 1), and the picture still shows the saved level.
+TEST_F(WindowTest, AStoreThatCannotBeUsedIsNamedOnScreen) {
+    const fs::path dir = fs::temp_directory_path() / ("horde_notice_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const Vec2 strip(12, 100);  // at the bottom left, below the buttons and beside the words
+    RunOptions options = WindowedRun(dir);
+    ASSERT_EQ(RunGame(options), 0);
+    const Picture usable = LoadPng(*options.screenshotPath);
+    ASSERT_GT(usable.width, 0);
+    const Color notice{0.55f, 0.11f, 0.11f, 1};
+    EXPECT_GT(ColourDistance(usable.AtDesign(strip), notice), 90);
+
+    fs::remove(options.prefsPath + ".lock");
+    fs::create_directories(options.prefsPath + ".lock");
+    ASSERT_EQ(RunGame(options), 0);
+    const Picture unusable = LoadPng(*options.screenshotPath);
+    ASSERT_GT(unusable.width, 0);
+    EXPECT_LT(ColourDistance(unusable.AtDesign(strip), notice), 60);
+    fs::remove_all(dir);
+}
+
+TEST_F(WindowTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    const fs::path dir = fs::temp_directory_path() / ("horde_shot_full_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    RunOptions options = WindowedRun(dir);
+    options.screenshotPath = "/dev/full";
+    EXPECT_EQ(RunGame(options), 2);
+    fs::remove_all(dir);
+}
+
 // The real command line: a windowed run writes the last frame as a PNG of the window's picture at exit.
 TEST_F(WindowTest, ScreenshotFlagWritesThePngOfTheLastFrame) {
     const fs::path dir = fs::temp_directory_path() / ("horde_shot_" + std::to_string(getpid()));

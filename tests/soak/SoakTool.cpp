@@ -5,11 +5,17 @@
 //   horde_soak_tool read PREFS KEY...     opens the preference store as the game does and prints KEY=VALUE
 //                                         lines (VALUE empty for a missing key); exit 1 when the store does
 //                                         not open or is moved aside as unreadable
+//   horde_soak_tool save-kills FOLDER [ROUNDS]
+//                                         kills a saving process inside each step of a save, round after
+//                                         round, on a store in FOLDER (see SaveKills.h); ROUNDS 0 or none:
+//                                         one round per step; exit 1 at the first store that does not hold
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "engine/prefs/SqlitePrefsStore.h"
+#include "tests/soak/SaveKills.h"
 #include "tests/soak/WinnableContent.h"
 
 namespace {
@@ -57,6 +63,19 @@ int main(int argc, char** argv) {
         return error.empty() ? 0 : 1;
     }
     if (command == "read" && argc >= 3) return Read(argc, argv);
-    std::cerr << "usage: horde_soak_tool winnable FROM TO [--in-order] | read PREFS KEY...\n";
+    if (command == "save-kills" && (argc == 3 || argc == 4)) {
+        const int rounds = argc == 4 ? std::atoi(argv[3]) : 0;
+        std::string report;
+        const std::string error = horde::testing::RunSaveKills(argv[2], rounds, report);
+        if (!error.empty()) {
+            std::cerr << "save kills: FAIL: " << error << "\n";
+            return 1;
+        }
+        std::cout << report << "\n";
+        return 0;
+    }
+    std::cerr
+        << "usage: horde_soak_tool winnable FROM TO [--in-order] | read PREFS KEY... | save-kills FOLDER "
+           "[ROUNDS]\n";
     return 2;
 }

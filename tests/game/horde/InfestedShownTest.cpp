@@ -80,6 +80,8 @@ struct InfestedRow {
     std::optional<bool> outline = {};
     std::optional<int> flashes = {};
     bool hideIcon = false;
+    std::optional<bool> spawnPoof = {};        // the spawn effect playing at the end
+    std::optional<bool> deathPoof = {};        // the death effect playing at the end
     std::vector<const char*> triggers = {};    // set at least once by the end
     std::vector<const char*> noTriggers = {};  // never set
     const char* baseLayerState = nullptr;      // played on layer 0
@@ -109,11 +111,13 @@ std::vector<InfestedRow> InfestedRows() {
                                                        math::LookRotation(Vec3(-1, 0, 0))));
                  return t.unit->Members().back().Get();
              },
-         .seconds = 1.0,
+         .seconds = 0.5,
          .barShown = false,
          .barFill = 1.0f,
          .outline = false,
          .flashes = 0,
+         .spawnPoof = true,
+         .deathPoof = false,
          .noTriggers = {"GoMove"},
          .baseLayerState = "StandUp",
          .facing = Vec3(-1, 0, 0),
@@ -286,6 +290,7 @@ std::vector<InfestedRow> InfestedRows() {
          .seconds = 0.4,
          .barShown = false,
          .flashes = 2,
+         .deathPoof = true,
          .sideMax = 0.05f,
          .bodyScaleMin = 0.1f,
          .bodyScaleMax = 0.5f},
@@ -341,6 +346,15 @@ TEST_P(InfestedStateShown, BarOutlineAnimationAndMotion) {
         EXPECT_EQ(Flashes(*infested), *row.flashes) << "flashes";
     }
     EXPECT_EQ(infested->hideIcon()->activeSelf(), row.hideIcon) << "hide icon";
+    if (row.spawnPoof) {
+        EXPECT_EQ(infested->spawnParticle()->isPlaying(), *row.spawnPoof) << "spawn effect";
+    }
+    if (row.deathPoof) {
+        const Transform* death = infested->transform().Find("DeathParticles");
+        ASSERT_NE(death, nullptr);
+        EXPECT_EQ(death->gameObject().GetComponent<ParticleSystem>()->isPlaying(), *row.deathPoof)
+            << "death effect";
+    }
 
     Animator& animator = *infested->animator();
     for (const char* trigger : row.triggers) EXPECT_GT(Triggers(*infested, trigger), 0) << trigger;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -29,12 +30,12 @@ protected:
     }
 };
 
-// A police officer facing world forward shoots an infested standing ahead, behind or beside it: the first
-// bullet leaves from the muzzle and flies at the bullet's speed straight at the point the humans aim at.
+// Each armed human, facing world forward, shoots an infested standing ahead, behind or beside it: the first
+// bullet leaves from the muzzle and flies at its kind's speed straight at the point the humans aim at.
 TEST_F(ShippedGunTest, TheFirstShotFliesFromTheMuzzleStraightAtItsTarget) {
     struct Case {
         const char* where;
-        Vec3 offset;  // of the infested from the officer
+        Vec3 offset;  // of the infested from the shooter
     };
     const Case cases[] = {
         {"ahead", Vec3(0, 0, 7)},
@@ -42,30 +43,32 @@ TEST_F(ShippedGunTest, TheFirstShotFliesFromTheMuzzleStraightAtItsTarget) {
         {"to the right", Vec3(7, 0, 0)},
         {"behind on the left", Vec3(-5, 0, -5)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
-        RestartEngine();
-        BuildWorld();
-        Enemy* officer = MakeHuman("Enemy_Police", Vec3(0, 0, 5));
-        ASSERT_NE(officer->gun(), nullptr);
-        Infested* target = TakeInfested(officer->transform().position() + c.offset);
-        ASSERT_TRUE(FramesUntil([&] { return officer->gun()->ShotsFired() > 0; }, 120)) << "it never fired";
-        Bullet* bullet = Flying();
-        ASSERT_NE(bullet, nullptr);
-        const Vec3 aim = target->ShootTarget()->position();
-        const Vec3 from = bullet->transform().position();
-        const Vec3 toTarget = glm::normalize(aim - from);
-        const float speed = bullet->Settings()->Speed;
+    for (const char* armed : {"Enemy_Police", "Enemy_SWAT", "Enemy_Military", "Enemy_Tutorial"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(armed) + ", target " + c.where);
+            RestartEngine();
+            BuildWorld();
+            Enemy* shooter = MakeHuman(armed, Vec3(0, 0, 5));
+            ASSERT_NE(shooter->gun(), nullptr);
+            Infested* target = TakeInfested(shooter->transform().position() + c.offset);
+            ASSERT_TRUE(FramesUntil([&] { return shooter->gun()->ShotsFired() > 0; }, 120))
+                << "it never fired";
+            Bullet* bullet = Flying();
+            ASSERT_NE(bullet, nullptr);
+            const Vec3 aim = target->ShootTarget()->position();
+            const Vec3 from = bullet->transform().position();
+            const Vec3 toTarget = glm::normalize(aim - from);
+            const float speed = bullet->Settings()->Speed;
 
-        // Velocity is imposed at the next physics step; read it after one.
-        Seconds(0.05);
-        const Vec3 velocity = bullet->GetComponent<Rigidbody>()->velocity();
-        EXPECT_NEAR(glm::length(velocity), speed, 1e-3f);
-        EXPECT_GT(glm::dot(glm::normalize(velocity), toTarget), 0.999f) << "flies toward its target";
-        EXPECT_GT(glm::dot(bullet->transform().forward(), toTarget), 0.999f) << "and points that way";
-        const float closed = glm::length(aim - from) - glm::length(aim - bullet->transform().position());
-        EXPECT_GT(closed, speed * 0.02f) << "it came closer";
-    }
+            // Velocity is imposed at the next physics step; read it after one.
+            Seconds(0.05);
+            const Vec3 velocity = bullet->GetComponent<Rigidbody>()->velocity();
+            EXPECT_NEAR(glm::length(velocity), speed, 1e-3f);
+            EXPECT_GT(glm::dot(glm::normalize(velocity), toTarget), 0.999f) << "flies toward its target";
+            EXPECT_GT(glm::dot(bullet->transform().forward(), toTarget), 0.999f) << "and points that way";
+            const float closed = glm::length(aim - from) - glm::length(aim - bullet->transform().position());
+            EXPECT_GT(closed, speed * 0.02f) << "it came closer";
+        }
 }
 
 // A pool of one bullet fired twice at an infested: the bullet that came back from the pool hits as the first

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -222,6 +223,24 @@ TEST_F(ResourceViewTest, ASpendOfCoinsStillInFlightNeverShowsLessThanZero) {
         EXPECT_GE(lowest, 0);
         EXPECT_EQ(element->CurrentResourceCount(), ResourceHandler::GetResourceCount(ResourceType::Money));
         EXPECT_EQ(element->ResourceCountText()->text(), std::to_string(c.saved + c.granted - c.spent));
+    }
+}
+
+// A kill paying the largest amount (a designer's _moneyForEnemyElimination of INT_MAX) on top of saved money:
+// the bank stops at the largest amount, and so must the counter that shows it, with or without the flight.
+TEST_F(ResourceViewTest, TheCounterStopsAtTheLargestAmountAsTheBankDoes) {
+    for (const bool fly : {false, true}) {
+        SCOPED_TRACE(fly ? "flying icons" : "no flight");
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        Build(fly, false, 100);
+        ResourceHandler::AddResource(ResourceType::Money, INT_MAX, false);
+        Seconds(2.0);
+        EXPECT_EQ(ResourceHandler::GetResourceCount(ResourceType::Money), INT_MAX);
+        EXPECT_EQ(element->CurrentResourceCount(), INT_MAX);
+        EXPECT_EQ(element->ResourceCountText()->text(), "2147483647");
+        ResourceHandler::TrySubtractResource(ResourceType::Money, INT_MAX, false);
+        EXPECT_EQ(element->CurrentResourceCount(), 0);
     }
 }
 
