@@ -55,6 +55,8 @@ struct AudioDevice::Impl {
         while (done < need) {
             if (count == 0) {
                 if (!follow || closing) break;
+                // The queue ran dry: whoever waits for that (the game's last frame going out) may go on.
+                changed.notify_all();
                 if (!changed.wait_for(hold, kFollowTimeout, [&] { return count > 0 || closing; })) break;
                 continue;
             }
