@@ -79,9 +79,12 @@ bool WindowedPlay::Start(Engine& engine, const ContentDatabase& content, const s
         renderer->Shake(heavy ? 1.0f : 0.35f);
     });
 
-    // Without a sound device the game still plays, silent, as it does headless.
-    std::string noSound;
+    // Without a sound device the game still plays, silent, as it does headless. The page does not open one
+    // yet: a browser starts sound only from a touch, and the device opened before it stalled the page.
+    std::string noSound = "no sound: not in the browser yet";
+#ifndef __EMSCRIPTEN__
     d.audio = AudioDevice::TryOpen(SoundBank::kSampleRate, &noSound);
+#endif
     if (d.audio) {
         d.sounds = GenerateSoundBank(content);
         Audio::Attach(d.sounds);
