@@ -226,6 +226,37 @@ bool RaySegment(const Ray& ray, float maxDistance, btVector3& from, btVector3& t
 }
 }  // namespace
 
+void PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to,
+                                 btBroadphaseRayCallback& callback) {
+    if ((to - from).length2() > kShortRay * kShortRay) {
+        _broadphase.rayTest(from, to, callback);
+        return;
+    }
+    // A short ray's box is small (a ground probe's is a line), and testing boxes against it is cheaper than
+    // Bullet's slab test against the ray at every node; the shapes in it are then tested exactly.
+    btVector3 low = from;
+    btVector3 high = from;
+    low.setMin(to);
+    high.setMax(to);
+    const btDbvtVolume box = btDbvtVolume::FromMM(low, high);
+    for (btDbvt& tree : _broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        _treeStack.clear();
+        _treeStack.push_back(tree.m_root);
+        while (!_treeStack.empty()) {
+            const btDbvtNode* node = _treeStack.back();
+            _treeStack.pop_back();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                _treeStack.push_back(node->childs[0]);
+                _treeStack.push_back(node->childs[1]);
+                continue;
+            }
+            callback.process(static_cast<const btBroadphaseProxy*>(node->data));
+        }
+    }
+}
+
 int PhysicsWorld::RaycastAll(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance, int layerMask,
                              QueryTriggerInteraction triggers) {
     hits.clear();
@@ -235,7 +266,7 @@ int PhysicsWorld::RaycastAll(const Ray& ray, std::vector<RaycastHit>& hits, floa
     Impl& impl = *_impl;
     impl.SyncMoved();
     RayCallback callback(layerMask, impl.QueryHitsTriggers(triggers), false, from, to, distance, hits);
-    impl._broadphase.rayTest(from, to, callback);
+    impl.CastRay(from, to, callback);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
         return World::SequenceOf(*a.collider) < World::SequenceOf(*b.collider);
@@ -253,7 +284,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
     std::vector<RaycastHit>& hits = impl._rayScratch;
     hits.clear();
     RayCallback callback(layerMask, impl.QueryHitsTriggers(triggers), true, from, to, distance, hits);
-    impl._broadphase.rayTest(from, to, callback);
+    impl.CastRay(from, to, callback);
     if (hits.empty()) return false;
     hit = hits.front();
     return true;
