@@ -90,6 +90,13 @@ bool TouchBalls(const Proxy& p0, const Proxy& p1, Contact& contact) {
     return true;
 }
 
+// The same answer for a trigger pair, which needs no contact.
+bool BallsMeet(const Proxy& p0, const Proxy& p1) {
+    const float r0 = std::max(p0.dims.extents.x, kMinExtent);
+    const float r1 = std::max(p1.dims.extents.x, kMinExtent);
+    return !(glm::length(p0.position - p1.position) - (r0 + r1) > 0);
+}
+
 // A ball and a capsule meet when the ball's centre is no farther from the capsule's inner segment than the
 // sum of the radii: the same exact test on our own poses, for the sensors of a crowd against its bodies (the
 // commonest pair of a busy level), which Bullet's general convex test made several times dearer. The contact
@@ -309,7 +316,8 @@ void PhysicsWorld::Impl::FindContacts() {
         const Kind k0 = p0.dims.kind;
         const Kind k1 = p1.dims.kind;
         const bool trigger = kind == PairKind::Trigger;
-        const bool touching = balls                      ? TouchBalls(p0, p1, contact)
+        const bool touching = balls && trigger           ? BallsMeet(p0, p1)
+                              : balls                    ? TouchBalls(p0, p1, contact)
                               : IsBallAndCapsule(p0, p1) ? TouchBallCapsule(p0, p1, contact)
                               : IsBallAndBox(p0, p1)     ? TouchBallBox(p0, p1, contact)
                               : trigger && k0 == Kind::Capsule && k1 == Kind::Capsule ? CapsulesMeet(p0, p1)
@@ -317,10 +325,11 @@ void PhysicsWorld::Impl::FindContacts() {
                               : trigger && k0 == Kind::Box && k1 == Kind::Capsule ? CapsuleMeetsBox(p1, p0)
                                                                                   : Touch(pair, contact);
         if (!touching) continue;
-        const Rigidbody* b0 = p0.owner->_attached;
-        const Rigidbody* b1 = p1.owner->_attached;
-        contact.velocityA = b0 ? b0->_velocity : Vec3(0);
-        contact.velocityB = b1 ? b1->_velocity : Vec3(0);
+        // Only a collision's message carries the contact; a trigger pair keeps none.
+        if (!trigger) {
+            contact.velocityA = p0.body ? p0.body->_velocity : Vec3(0);
+            contact.velocityB = p1.body ? p1.body->_velocity : Vec3(0);
+        }
         _found.push_back(MakeRecord(p0, p1, kind, contact));
     }
     _found.insert(_found.end(), _swept.begin(), _swept.end());
