@@ -220,6 +220,9 @@ struct PhysicsWorld::Impl {
     // PhysicsMotion.cpp
     void Integrate(float dt);
     float Sweep(Rigidbody& body, const Vec3& p0, const Quat& q0, const Vec3& d, const Quat& q1);
+    // Bullet's sweep of one shape, with the candidates of a short motion found by its box.
+    void CastShape(btConvexShape& shape, const btTransform& from, const btTransform& to,
+                   btCollisionWorld::ConvexResultCallback& callback);
     void Respond();
 
     // PhysicsContacts.cpp
