@@ -275,7 +275,7 @@ test('the same seed and script give the same snapshots in the page, in node and 
     if (process.env.HORDE_NATIVE) {
       runs.native = path.join(work, 'native');
       fs.mkdirSync(runs.native);
-      execFileSync(process.env.HORDE_NATIVE, flags(runs.native), { cwd: runs.native, stdio: ['ignore', 'ignore', 'pipe'] });
+      execFileSync(path.resolve(process.env.HORDE_NATIVE), flags(runs.native), { cwd: runs.native, stdio: ['ignore', 'ignore', 'pipe'] });
     }
 
     const small = { width: 135, height: 240, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
