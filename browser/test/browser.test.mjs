@@ -188,6 +188,9 @@ test('a player on a phone accepts, buys, merges and runs by touch, and a reload 
   const accept = await locate(page, 'button:policy_accept');
   assert.ok(isGreen(colourAt(policy, accept)), 'the accept button is drawn where the layout puts it');
   await tap(page, 'button:policy_accept');
+  // The game's sound plays through the page's audio (headless Chromium does not hold it back until a touch,
+  // as a phone's browser does; the page wakes it at the first one).
+  assert.equal(await page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none'), 'running');
   await tap(page, 'button:tap_to_play');
 
   const board = await shot(page, 'board');
