@@ -11,6 +11,7 @@
 #include "engine/audio/SoundBank.h"
 #include "engine/camera/Screen.h"
 #include "engine/content/ContentDatabase.h"
+#include "engine/content/EngineAudioContent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -82,7 +83,7 @@ bool WindowedPlay::Start(Engine& engine, const ContentDatabase& content, const s
     std::string noSound;
     d.audio = AudioDevice::TryOpen(SoundBank::kSampleRate, &noSound);
     if (d.audio) {
-        d.sounds = SoundBank::Generate(content);
+        d.sounds = GenerateSoundBank(content);
         Audio::Attach(d.sounds);
     } else {
         Log::Info("{}; the game plays silent", noSound);
