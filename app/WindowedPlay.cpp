@@ -79,12 +79,10 @@ bool WindowedPlay::Start(Engine& engine, const ContentDatabase& content, const s
         renderer->Shake(heavy ? 1.0f : 0.35f);
     });
 
-    // Without a sound device the game still plays, silent, as it does headless. The page does not open one
-    // yet: a browser starts sound only from a touch, and the device opened before it stalled the page.
-    std::string noSound = "no sound: not in the browser yet";
-#ifndef __EMSCRIPTEN__
+    // Without a sound device the game still plays, silent, as it does headless. In a page the device opens
+    // at once but stays quiet until the first touch wakes the browser's audio.
+    std::string noSound;
     d.audio = AudioDevice::TryOpen(SoundBank::kSampleRate, &noSound);
-#endif
     if (d.audio) {
         d.sounds = GenerateSoundBank(content);
         Audio::Attach(d.sounds);
