@@ -163,7 +163,7 @@ public:
     void Reset() { *this = Ref(); }
 
 private:
-    // Sixteen bytes, like a pointer and an id: a callback that captures a Ref still fits a callable's inline
+    // As small as a pointer and an id: a callback that captures a Ref still fits a callable's inline
     // buffer, so keeping one allocates nothing.
     bool Live() const {
         if (_index == 0) return false;
@@ -179,6 +179,7 @@ private:
     T* _ptr = nullptr;
 };
 
-static_assert(sizeof(Ref<Object>) == 16, "a Ref must stay as small as a pointer and an id");
+static_assert(sizeof(Ref<Object>) <= sizeof(void*) + sizeof(ObjectId),
+              "a Ref must stay as small as a pointer and an id");
 
 }  // namespace horde
