@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/Tweens.h"
+#include "game/common/MySound.h"
 #include "game/common/ResourceHandler.h"
 #include "game/ui/MyVibration.h"
 
@@ -182,6 +183,7 @@ Routine ResourceView::AddResourceCountCor(Ref<ResourceViewElement> viewElement, 
                                if (ResourceViewElement* counter = viewElement.Get())
                                    counter->AddResource(share);
                                MyVibration::Haptic(MyHapticTypes::LightImpact);
+                               MySound::Play(MySoundTypes::CoinLanded);
                            });
         batch.Join(_flySequence);
     }

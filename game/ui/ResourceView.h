@@ -33,16 +33,18 @@ public:
         f.Field("_resourceViewElementParent", &ResourceView::_resourceViewElementParent)
             .Field("_resourceParent", &ResourceView::_resourceParent)
             .Field("_myCanvasGroup", &ResourceView::_myCanvasGroup)
-            .Field("_resourceViewElementPrefab", &ResourceView::_resourceViewElementPrefab)
+            .Field("_resourceViewElementPrefab", &ResourceView::_resourceViewElementPrefab,
+                   FieldOptions::CopiedAtRunTime())
             .Field("_resourceFly", &ResourceView::_resourceFly)
             .Field("_autoHide", &ResourceView::_autoHide)
             .Field("_maxSpawnCount", &ResourceView::_maxSpawnCount)
             .Min("_maxSpawnCount", 1)
+            .Max("_maxSpawnCount", 100)  // coins flown for one payment, each a copy of _resourceViewPrefab
             .Field("_minAddedValueAtOneTime", &ResourceView::_minAddedValueAtOneTime)
             .Min("_minAddedValueAtOneTime", 1)
             .Field("_randomRadius", &ResourceView::_randomRadius)
             .Min("_randomRadius", 0)
-            .Field("_resourceViewPrefab", &ResourceView::_resourceViewPrefab)
+            .Field("_resourceViewPrefab", &ResourceView::_resourceViewPrefab, FieldOptions::CopiedAtRunTime())
             .Field("_allResourceData", &ResourceView::_allResourceData);
     }
 
