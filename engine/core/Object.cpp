@@ -109,6 +109,7 @@ void Object::Retire() {
     detail::ObjectSlot& s = t.slots[_id.index];
     s.object = nullptr;
     ++s.generation;
+    s.leaseStamp = (s.leaseStamp + 1) & ~detail::kLeasedReference;
     --t.live;
 }
 

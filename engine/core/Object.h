@@ -27,8 +27,13 @@ namespace detail {
 struct ObjectSlot {
     Object* object = nullptr;
     uint32_t generation = 1;
-    uint32_t lease = 0;  // 0 until a pool first hands the object out
+    uint32_t lease = 0;  // the object's leases so far; 0 until a pool first hands it out
+    // Changes at every lease and every destruction, never repeats for the slot (31 bits): what a reference
+    // taken during a lease checks, so that it fits beside the index in one word.
+    uint32_t leaseStamp = 0;
 };
+// A reference's check word: the generation for one taken before any lease, else this flag and the stamp.
+constexpr uint32_t kLeasedReference = 0x80000000u;
 // Process-wide, like the heap; the engine runs on one thread. Index 0 is never handed out.
 struct ObjectTable {
     std::vector<ObjectSlot> slots;
@@ -85,21 +90,15 @@ public:
         return s.generation == id.generation ? s.object : nullptr;
     }
     static bool IsAlive(ObjectId id) { return Resolve(id) != nullptr; }
-    // As Resolve, and also nullptr when `lease` is a lease the object has since been handed out past (0, the
-    // object's life before any lease, always matches).
-    static Object* Resolve(ObjectId id, uint32_t lease) {
-        Object* object = Resolve(id);
-        return object && (lease == 0 || detail::objectTable.slots[id.index].lease == lease) ? object
-                                                                                            : nullptr;
-    }
 
     // The number of the object's current lease: how many times a pool has handed it out.
     uint32_t Lease() const { return detail::objectTable.slots[_id.index].lease; }
     // A pool hands the object out again: references taken during an earlier lease read empty from now on,
     // while those taken before its first lease (its own wiring, made with it) keep reading it.
     void BeginLease() {
-        uint32_t& lease = detail::objectTable.slots[_id.index].lease;
-        if (++lease == 0) lease = 1;
+        detail::ObjectSlot& s = detail::objectTable.slots[_id.index];
+        if (++s.lease == 0) s.lease = 1;
+        s.leaseStamp = (s.leaseStamp + 1) & ~detail::kLeasedReference;
     }
     static size_t LiveCount() { return detail::objectTable.live; }
 
@@ -134,14 +133,17 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object)
-        : _id(object ? static_cast<const Object*>(object)->Id() : ObjectId{}),
-          _lease(object ? static_cast<const Object*>(object)->Lease() : 0),
-          _ptr(object) {}
+    Ref(T* object) : _ptr(object) {
+        if (!object) return;
+        const ObjectId id = static_cast<const Object*>(object)->Id();
+        const detail::ObjectSlot& s = detail::objectTable.slots[id.index];
+        _index = id.index;
+        _check = s.lease == 0 ? id.generation : (detail::kLeasedReference | s.leaseStamp);
+    }
     template <class U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
-    T* Get() const { return (_id && Object::Resolve(_id, _lease) != nullptr) ? _ptr : nullptr; }
+    T* Get() const { return Live() ? _ptr : nullptr; }
     T* operator->() const {
         T* p = Get();
         assert(p && "dereferenced an empty or destroyed Ref; check it first");
@@ -152,13 +154,32 @@ public:
     // Compares what the references read: a reference to a destroyed object equals an empty one.
     bool operator==(const Ref& other) const { return Get() == other.Get(); }
     bool operator==(const T* other) const { return Get() == other; }
-    ObjectId Id() const { return _id; }
+    // The object's id while the reference reads it; once it reads empty, an id no live object has.
+    ObjectId Id() const {
+        if (_index == 0) return {};
+        if (!(_check & detail::kLeasedReference)) return {_index, _check};
+        return Live() ? ObjectId{_index, detail::objectTable.slots[_index].generation} : ObjectId{_index, 0};
+    }
     void Reset() { *this = Ref(); }
 
 private:
-    ObjectId _id;
-    uint32_t _lease = 0;
+    // As small as a pointer and an id: a callback that captures a Ref still fits a callable's inline
+    // buffer, so keeping one allocates nothing.
+    bool Live() const {
+        if (_index == 0) return false;
+        const auto& slots = detail::objectTable.slots;
+        if (_index >= slots.size() || !slots[_index].object) return false;
+        const detail::ObjectSlot& s = slots[_index];
+        return (_check & detail::kLeasedReference) ? (detail::kLeasedReference | s.leaseStamp) == _check
+                                                   : s.generation == _check;
+    }
+
+    uint32_t _index = 0;
+    uint32_t _check = 0;  // the generation, or kLeasedReference and the lease stamp
     T* _ptr = nullptr;
 };
+
+static_assert(sizeof(Ref<Object>) <= sizeof(void*) + sizeof(ObjectId),
+              "a Ref must stay as small as a pointer and an id");
 
 }  // namespace horde

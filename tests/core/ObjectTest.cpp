@@ -57,6 +57,31 @@ TEST_F(ObjectTest, RefToReusedSlotStaysEmpty) {
     EXPECT_FALSE(ref);
 }
 
+// A reference from a lease must read empty for every later object of its slot too, leased or not, and its id
+// must never equal a live object's.
+TEST_F(ObjectTest, ALeasedRefStaysEmptyThroughItsObjectsReleaseAndTheSlotsNextObjects) {
+    GameObject* pooled = Make("pooled");
+    Ref<GameObject> wiring = pooled;
+    pooled->BeginLease();
+    Ref<GameObject> leased = pooled;
+    EXPECT_EQ(leased.Id(), pooled->Id());
+    pooled->BeginLease();
+    EXPECT_FALSE(leased) << "handed out again";
+    EXPECT_NE(leased.Id(), pooled->Id());
+    EXPECT_EQ(wiring.Get(), pooled) << "taken before the first lease";
+    Ref<GameObject> second = pooled;
+    DestroyImmediate(pooled);
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(wiring);
+    for (int i = 0; i < 4; ++i) {
+        GameObject* next = Make("next");
+        next->BeginLease();
+        EXPECT_FALSE(leased);
+        EXPECT_FALSE(second);
+        EXPECT_NE(second.Id(), next->Id());
+    }
+}
+
 TEST_F(ObjectTest, DestroyAtEndOfFrameLeavesObjectFoundUntilThen) {
     GameObject* o = Make("o");
     o->AddComponent<Marker>();
