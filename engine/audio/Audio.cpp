@@ -13,18 +13,25 @@
 namespace horde {
 
 namespace {
+// The device's bank belongs to the process, not to one engine.
 struct AudioState {
     std::shared_ptr<SoundBank> bank;
-    int played = 0;
 };
 AudioState& State() {
     static AudioState state;
     return state;
 }
+// The count is one engine run's.
+struct AudioCount {
+    int played = 0;
+};
+int& Played() {
+    return Session::Current().Get<AudioCount>().played;
+}
 
 void Start(std::string_view effect, const Vec3* position) {
     AudioState& state = State();
-    ++state.played;
+    ++Played();
     // Formatted in place: a fight plays several effects a frame, and a frame allocates nothing once warm.
     char line[128];
     const auto written = fmt::format_to_n(line, sizeof line, "Sound: {}", effect);
@@ -39,8 +46,6 @@ void Start(std::string_view effect, const Vec3* position) {
     state.bank->PlayEffect(effect, gain);
 }
 }  // namespace
-
-HORDE_PROCESS_STATE_RESET(Audio::ResetProcessState);
 
 void Audio::Play(std::string_view effect) {
     Start(effect, nullptr);
@@ -59,7 +64,7 @@ void Audio::StopMusic() {
 }
 
 int Audio::PlayedCount() {
-    return State().played;
+    return Played();
 }
 
 void Audio::Attach(std::shared_ptr<SoundBank> bank) {
@@ -68,10 +73,6 @@ void Audio::Attach(std::shared_ptr<SoundBank> bank) {
 
 SoundBank* Audio::Bank() {
     return State().bank.get();
-}
-
-void Audio::ResetProcessState() {
-    State().played = 0;
 }
 
 }  // namespace horde

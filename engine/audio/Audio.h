@@ -24,14 +24,12 @@ public:
     static void PlayMusic(std::string_view loop);
     static void StopMusic();
 
-    // Effects played since the process started or the last process-state reset (a new engine).
+    // Effects played in the current engine's run.
     static int PlayedCount();
 
     // nullptr leaves only the log. The bank belongs to the process, not to one engine.
     static void Attach(std::shared_ptr<SoundBank> bank);
     static SoundBank* Bank();
-
-    static void ResetProcessState();
 };
 
 }  // namespace horde

@@ -7,18 +7,29 @@
 namespace horde {
 
 namespace {
-std::shared_ptr<const GameSounds>& Table() {
-    static std::shared_ptr<const GameSounds> table;
-    return table;
+// One engine run's: its table, and whether it asked for the music. The music stops with the run, as the
+// device outlives it.
+struct SoundState {
+    std::shared_ptr<const GameSounds> table;
+    // A loop that is already sounding starts over if asked again, so the music is only asked for on a change.
+    bool musicOn = false;
+    SoundState() = default;
+    SoundState(const SoundState&) = delete;
+    SoundState& operator=(const SoundState&) = delete;
+    ~SoundState() {
+        if (musicOn) Audio::StopMusic();
+    }
+};
+SoundState& State() {
+    return Session::Current().Get<SoundState>();
 }
-// A loop that is already sounding starts over if asked again, so the music is only asked for on a change.
+std::shared_ptr<const GameSounds>& Table() {
+    return State().table;
+}
 bool& MusicOn() {
-    static bool on = false;
-    return on;
+    return State().musicOn;
 }
 }  // namespace
-
-HORDE_PROCESS_STATE_RESET(MySound::ResetProcessState);
 
 void MySound::Play(MySoundTypes type) {
     const GameSounds* table = Table().get();
@@ -46,12 +57,6 @@ void MySound::UpdateMusic() {
 void MySound::Use(std::shared_ptr<const GameSounds> sounds) {
     Table() = std::move(sounds);
     UpdateMusic();
-}
-
-void MySound::ResetProcessState() {
-    Table().reset();
-    if (MusicOn()) Audio::StopMusic();
-    MusicOn() = false;
 }
 
 }  // namespace horde

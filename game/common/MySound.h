@@ -22,7 +22,6 @@ public:
     static void UpdateMusic();
 
     static void Use(std::shared_ptr<const GameSounds> sounds);
-    static void ResetProcessState();
 };
 
 }  // namespace horde
