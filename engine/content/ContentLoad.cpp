@@ -523,6 +523,7 @@ bool ContentLoad::ParseTemplate(TemplateFile& file) {
     // A template's root is named after its file unless the file says otherwise.
     if (!file.json.contains("name")) file.root.name = file.name;
     if (!ResolveReferences({&file.root})) return false;
+    file.ids = Current().ids;
     if (!CheckRestingPairs({&file.root}, {&file.json}, {""}, &file.restingPairs)) return false;
     file.height = Current().deepest + 1;
     _objectsLoaded += counter;
@@ -562,6 +563,7 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
 
     // A copy of another template: its tree, then this node's keys on top of its root.
     size_t inheritedComponents = 0;
+    const TemplateFile* copied = nullptr;
     if (auto t = json.find("template"); t != json.end()) {
         std::string at = Child(pointer, "template");
         if (!t->is_string() || t->get_ref<const std::string&>().empty())
@@ -597,8 +599,59 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
         out.ShiftBases(index);
         counter += other.nodeCount - 1;
         inheritedComponents = out.components.size();
+        copied = &other;
     }
 
+    if (!ParseNodeKeys(json, pointer, out, index, inheritedComponents)) return false;
+    if (auto children = json.find("children"); children != json.end()) {
+        std::string at = Child(pointer, "children");
+        if (!children->is_array()) return FailExpected(*children, at, "a list of child nodes");
+        for (size_t i = 0; i < children->size(); ++i) {
+            const Json& child = (*children)[i];
+            // A child that names a node of the copied template by id changes that node instead of adding one.
+            if (copied && child.is_object()) {
+                if (auto id = child.find("id"); id != child.end() && id->is_string()) {
+                    if (auto target = copied->ids.find(id->get_ref<const std::string&>());
+                        target != copied->ids.end()) {
+                        if (!ParseOverride(child, Child(at, i), out, index, target->second)) return false;
+                        continue;
+                    }
+                }
+            }
+            out.children.emplace_back();
+            if (!ParseNode(child, Child(at, i), out.children.back(), counter, depth + 1)) return false;
+        }
+    }
+    return true;
+}
+
+bool ContentLoad::ParseOverride(const Json& json, const std::string& pointer, ParsedNode& copiedRoot,
+                                size_t rootIndex, size_t copiedPosition) {
+    for (const char* key : {"children", "template"})
+        if (json.contains(key))
+            return Fail(
+                Child(pointer, key),
+                "a child that overrides a node of the copied template by its id sets that node's keys and "
+                "component fields; it cannot add children or copy a template");
+    if (copiedPosition == 0)
+        return Fail(Child(pointer, "id"),
+                    "the id names the copied template's root: set the root's keys on the "
+                    "copy itself, not in its children");
+    // The copied tree sits at pre-order positions rootIndex.. of this file, in the template's own order.
+    ParsedNode* target = nullptr;
+    size_t position = 0;
+    auto find = [&](ParsedNode& n, auto& self) -> void {
+        if (position++ == copiedPosition) target = &n;
+        for (ParsedNode& child : n.children)
+            if (!target) self(child, self);
+    };
+    find(copiedRoot, find);
+    if (!target) return Fail(Child(pointer, "id"), "the copied template has no node with this id");
+    return ParseNodeKeys(json, pointer, *target, rootIndex + copiedPosition, target->components.size());
+}
+
+bool ContentLoad::ParseNodeKeys(const Json& json, const std::string& pointer, ParsedNode& out, size_t index,
+                                size_t inheritedComponents) {
     if (auto id = json.find("id"); id != json.end()) {
         std::string at = Child(pointer, "id");
         if (!id->is_string() || id->get_ref<const std::string&>().empty() ||
@@ -645,15 +698,6 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
         if (!components->is_array()) return FailExpected(*components, at, "a list of components");
         for (size_t i = 0; i < components->size(); ++i)
             if (!ParseComponent((*components)[i], Child(at, i), out, inheritedComponents)) return false;
-    }
-    if (auto children = json.find("children"); children != json.end()) {
-        std::string at = Child(pointer, "children");
-        if (!children->is_array()) return FailExpected(*children, at, "a list of child nodes");
-        for (size_t i = 0; i < children->size(); ++i) {
-            out.children.emplace_back();
-            if (!ParseNode((*children)[i], Child(at, i), out.children.back(), counter, depth + 1))
-                return false;
-        }
     }
     return true;
 }

@@ -57,6 +57,7 @@ private:
         size_t nodeCount = 0;
         size_t restingPairs = 0;  // see CheckRestingPairs
         size_t height = 0;        // levels of objects in the tree, copies included (a lone root is 1)
+        std::map<std::string, size_t, std::less<>> ids;  // its nodes' ids and pre-order positions
     };
     struct RecordFile {
         std::string name;
@@ -113,6 +114,15 @@ private:
     // `depth` is the object level of the node in the tree being built (a root is 0).
     bool ParseNode(const Json& json, const std::string& pointer, ParsedNode& out, size_t& counter,
                    size_t depth);
+    // The keys of a node on top of what it already is (a new node, a copied root, an overridden copied
+    // child): its id (at pre-order position `index`), name, active flag, layer, transform and components; the
+    // first `inherited` components are copied ones that an entry of their type sets instead of adding
+    // another.
+    bool ParseNodeKeys(const Json& json, const std::string& pointer, ParsedNode& out, size_t index,
+                       size_t inherited);
+    // A child entry of a copy that names a node of the copied template by its id: sets that node's keys.
+    bool ParseOverride(const Json& json, const std::string& pointer, ParsedNode& copiedRoot, size_t rootIndex,
+                       size_t copiedPosition);
     // Counts `count` more objects of the current template or scene against the limits.
     bool CountObjects(const std::string& pointer, size_t counter, size_t count);
     bool ParseComponent(const Json& json, const std::string& pointer, ParsedNode& node, size_t inherited);
