@@ -202,7 +202,7 @@ const HostileCase kCases[] = {
              j["children"].push_back({{"name", "Crowd"}, {"children", Repeated({{"name", "X"}}, 200)}});
          });
      },
-     "levels/Level_1.json", "/_mergeCellPrefab: the template \"MergeCell\" holds"},
+     "templates/levels/Level_Base.json", "/_mergeCellPrefab: the template \"MergeCell\" holds"},
     {"a money counter flying a million coins for one payment",
      [](Folder& f) {
          f.Edit("scenes/game.json", [](Json& j) {
