@@ -10,10 +10,13 @@
 
 #include "app/ArgumentText.h"
 #include "app/AutoPlayer.h"
+#include "app/Balance.h"
 #include "app/BoardTargets.h"
 #include "app/BotSight.h"
+#include "app/ContentReload.h"
 #include "app/OutputFiles.h"
 #include "app/ScenarioScript.h"
+#include "app/ScriptRecorder.h"
 #include "app/Snapshot.h"
 #include "app/WindowedPlay.h"
 #include "engine/camera/Camera.h"
@@ -127,6 +130,9 @@ public:
         Remember();
     }
     int results() const { return _results; }
+    // Called after each result is counted, with the level's index in the list, won, progress and the game
+    // time the level took from its load.
+    std::function<void(int, bool, float, double)> onResult;
 
 private:
     // A won level moves the saved index and number on before its result is raised, so both are taken when
@@ -134,9 +140,11 @@ private:
     void Remember() {
         if (LevelManagerBase* m = _manager.Get()) _index = m->CurrentLevelIndex();
         _number = Statistics::PlayerLevel();
+        _loadedAt = Time::time();
     }
     void Report(bool won, float progress, int /*kills*/) {
         ++_results;
+        if (onResult) onResult(_index, won, progress, Time::time() - _loadedAt);
         if (_print)
             std::cout << "level " << _results << ": index " << _index << " LEVEL " << _number << " "
                       << (won ? "won" : "lost") << " progress " << progress << " money "
@@ -158,7 +166,48 @@ private:
     int _results = 0;
     int _index = 0;
     int _number = 0;
+    double _loadedAt = 0;
 };
+
+// --check-content: every error of the folder, one line each, or a line saying it is sound.
+int CheckContentFolder(const std::string& contentDir) {
+    RegisterAllContentTypes(ContentRegistry::Instance());
+    std::vector<ContentError> errors = ContentLoader::CheckAll(contentDir);
+    if (errors.empty()) {
+        // What the game asks beyond the loader needs the loaded folder.
+        ContentDatabase content;
+        if (auto error = ContentLoader::LoadAll(contentDir, content))
+            errors.push_back(*error);
+        else if (auto gameError = CheckGameContent(content, contentDir))
+            errors.push_back(*gameError);
+    }
+    for (const ContentError& error : errors) std::cerr << error.Line() << "\n";
+    if (!errors.empty()) {
+        std::cerr << "horde: --check-content: " << errors.size()
+                  << (errors.size() == 1 ? " error" : " errors") << " in " << PathForError(contentDir)
+                  << "\n";
+        return kBadInput;
+    }
+    std::cout << "horde: --check-content: " << PathForError(contentDir) << " is sound\n";
+    return 0;
+}
+
+// The player of one --balance run, by the name the table uses.
+std::optional<AutoPlayer::Style> BalanceStyle(std::string_view player, std::uint64_t seed) {
+    AutoPlayer::Style style;
+    style.seed = seed * 0x9e3779b97f4a7c15ull + 1;
+    if (player == kBalancePlayers[0]) return style;
+    if (player == kBalancePlayers[1]) {
+        style.steer = false;
+        return style;
+    }
+    if (player == kBalancePlayers[2]) {
+        style.reactionFrames = kMiddlingReactionFrames;
+        style.aimJitterDegrees = kMiddlingAimJitterDegrees;
+        return style;
+    }
+    return std::nullopt;
+}
 
 enum class StoreUse { Saved, NotSaved, InUse, NotAStore };
 
@@ -184,6 +233,22 @@ StoreUse InstallPrefs(const std::string& path, std::string& why) {
 }  // namespace
 
 int RunGame(RunOptions options) {
+    if (options.balanceSeeds) return RunBalance(options);
+    if (options.checkContent) return CheckContentFolder(options.contentDir);
+    // One run of a --balance table: which player, and the levels it plays in order.
+    std::optional<AutoPlayer::Style> balanceStyle;
+    std::vector<int> balanceLevels;
+    bool careless = false;
+    if (options.balanceRun) {
+        const auto parsed = ParseBalanceRun(*options.balanceRun);
+        if (!parsed) return Fail("horde: --balance-run: expected PLAYER:LEVELS such as bot:1,2,3");
+        balanceStyle = BalanceStyle(parsed->first, options.seed);
+        if (!balanceStyle)
+            return Fail("horde: --balance-run: unknown player " + QuoteForError(parsed->first));
+        careless = parsed->first == kBalancePlayers[1];
+        balanceLevels = parsed->second;
+        options.levels = static_cast<int>(balanceLevels.size());
+    }
     std::unique_ptr<WindowedPlay> window;
     if (!options.headless) {
         std::string whyNot;
@@ -202,7 +267,8 @@ int RunGame(RunOptions options) {
     std::vector<OutputPath> outputs;
     for (const auto& [flag, path] :
          {std::pair{"--log", &options.logPath}, std::pair{"--analytics", &options.analyticsPath},
-          std::pair{"--snapshot", &options.snapshotPath}, std::pair{"--screenshot", &options.screenshotPath}})
+          std::pair{"--snapshot", &options.snapshotPath}, std::pair{"--screenshot", &options.screenshotPath},
+          std::pair{"--record", &options.recordPath}})
         if (*path) outputs.push_back({flag, **path});
     if (auto problem = CheckOutputPaths(outputs, inputs)) return Fail(*problem);
     if (options.logPath && !Log::OpenFile(*options.logPath))
@@ -285,8 +351,26 @@ int RunGame(RunOptions options) {
     };
 
     TouchScreen& touches = engine.Service<TouchScreen>();
+    ContentReload reload(content, options.contentDir);
     // The bot told how many levels to play reports each of them.
     ResultWatcher watcher(options.printProgress || (options.autoplay && options.levels));
+
+    // A --balance run plays its levels in the order given, each once: a lost level is left for the next
+    // one, as the developer panel's level picker would, and money and squad go on as they are.
+    std::size_t balanceNext = 0;
+    auto balanceJump = [&] {
+        if (balanceNext < balanceLevels.size())
+            Statistics::SetCurrentLevelIndex(balanceLevels[balanceNext++] - 1);
+    };
+    if (balanceStyle) {
+        balanceJump();
+        watcher.onResult = [&](int index, bool won, float progress, double seconds) {
+            std::cout << "balance " << (index + 1) << " " << (won ? 1 : 0) << " " << progress << " "
+                      << ResourceHandler::GetResourceCount(Enums::ResourceType::Money) << " " << seconds
+                      << std::endl;
+            balanceJump();
+        };
+    }
 
     // The first scene is there before the first frame, as on a device.
     engine.world().RequestLoad(0);
@@ -298,7 +382,16 @@ int RunGame(RunOptions options) {
 
     const double headlessDt = Engine::kHeadlessDeltaTime;
     std::optional<AutoPlayer> bot;
-    if (options.autoplay) bot.emplace();
+    if (balanceStyle)
+        bot.emplace(*balanceStyle);
+    else if (options.autoplay)
+        bot.emplace();
+    // The careless player merges only what the first level taught: two of the weakest.
+    const AutoPlayer::MergeFinder merge = [careless] {
+        return FindMerge(careless ? InfestedType::Average : InfestedType::Super);
+    };
+    std::optional<ScriptRecorder> recorder;
+    if (options.recordPath) recorder.emplace();
     BotSight sight;
     const AutoPlayer::Steerer steer = [&sight]() -> std::optional<std::array<float, 2>> {
         if (auto d = sight.SteerDirection()) return std::array{d->x, d->y};
@@ -336,7 +429,9 @@ int RunGame(RunOptions options) {
             return false;
         }
         if (window && !window->BeginFrame(touches, driven)) return false;
-        const double dt = window ? window->FrameSeconds(driven) : headlessDt;
+        if (window && window->TakeReloadRequest()) reload.Reload(engine);
+        // A recorded run steps as a headless one does, so that its script replays to the same end.
+        const double dt = window ? window->FrameSeconds(driven || recorder.has_value()) : headlessDt;
         std::optional<TouchSample> sample;
         if (script) {
             if (script->Finished() && !script->Error() && !options.frames && !options.seconds) return false;
@@ -350,7 +445,7 @@ int RunGame(RunOptions options) {
                 return false;
             }
         } else if (bot) {
-            sample = bot->Step(ResolveForBot, FindMerge, steer);
+            sample = bot->Step(ResolveForBot, merge, steer);
         }
         if (driven) {
             if (sample && !fingerDown) {
@@ -363,6 +458,14 @@ int RunGame(RunOptions options) {
             fingerDown = sample.has_value();
         }
         engine.Step(dt);
+        if (recorder) {
+            std::optional<TouchSample> seen;
+            for (const Touch& touch : touches.touches())
+                if (touch.fingerId == 0 && touch.phase != TouchPhase::Ended &&
+                    touch.phase != TouchPhase::Canceled)
+                    seen = TouchSample{true, touch.position.x, touch.position.y};
+            recorder->Frame(seen);
+        }
         watcher.Poll();
         if (window) window->EndFrame(driven);
         return true;
@@ -376,6 +479,14 @@ int RunGame(RunOptions options) {
         if (!window->WriteScreenshot(*options.screenshotPath, error)) {
             std::cerr << "horde: --screenshot: cannot write '" << PathForError(*options.screenshotPath)
                       << "' (" << error << ")\n";
+            if (status == 0) status = kBadInput;
+        }
+    }
+    if (recorder) {
+        std::string error;
+        if (!WriteFileReplacing(*options.recordPath, recorder->Text(options.seed), error)) {
+            std::cerr << "horde: --record: cannot write '" << PathForError(*options.recordPath) << "' ("
+                      << error << ")\n";
             if (status == 0) status = kBadInput;
         }
     }
