@@ -27,6 +27,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/input/TouchScreen.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/prefs/MemoryPrefsStore.h"
@@ -55,6 +57,9 @@ constexpr int kStoreInUse = 3;
 constexpr int kBotStuck = 4;
 // Game time the bot may spend on one level without a result before it gives up.
 constexpr double kBotPatienceSeconds = 300;
+// A --balance run gives a level this long before it counts it as lost where the horde stands (stuck on an
+// obstacle, say) and goes on to the next: far longer than any level takes to play.
+constexpr double kBalancePatienceSeconds = 150;
 
 int Fail(const std::string& line, int status = kBadInput) {
     std::cerr << line << "\n";
@@ -399,7 +404,9 @@ int RunGame(RunOptions options) {
     };
     // A bot that cannot finish (a level it cannot win or lose) must not run for ever when no time limit was
     // given, nor end as if it had played: it stops once a level has gone that long without a result.
-    const bool botWatched = options.autoplay && !options.seconds && !options.frames;
+    const bool botWatched = options.autoplay && !options.seconds && !options.frames && !balanceStyle;
+    int balanceStuck = 0, balanceSeen = 0;
+    double balanceSince = 0;
     int resultsSeen = 0;
     double lastResultTime = 0;
     bool fingerDown = false;
@@ -413,7 +420,20 @@ int RunGame(RunOptions options) {
         if (engine.quitRequested() || stopSignals.received()) return false;
         if (options.frames && Time::frameCount() >= *options.frames) return false;
         if (options.seconds && Time::time() + 1e-9 >= *options.seconds) return false;
-        if (options.autoplay && options.levels && watcher.results() >= *options.levels) return false;
+        if (options.autoplay && options.levels && watcher.results() + balanceStuck >= *options.levels)
+            return false;
+        if (balanceStyle && watcher.results() + balanceStuck != balanceSeen) {
+            balanceSeen = watcher.results() + balanceStuck;
+            balanceSince = Time::time();
+        } else if (balanceStyle && Time::time() - balanceSince >= kBalancePatienceSeconds) {
+            std::cout << "balance " << (balanceLevels[balanceNext - 1]) << " stuck" << std::endl;
+            ++balanceStuck;
+            balanceJump();
+            // The level is played afresh from the next one on, as after a result.
+            if (Scene* scene = SceneManager::GetActiveScene())
+                engine.world().RequestLoad(scene->buildIndex());
+            bot.emplace(*balanceStyle);
+        }
         if (botWatched && watcher.results() != resultsSeen) {
             resultsSeen = watcher.results();
             lastResultTime = Time::time();
