@@ -30,12 +30,17 @@ bool AutoPlayer::SeesButton(const ScriptPlayer::Resolver& find) const {
 
 std::array<float, 2> AutoPlayer::Aim(std::array<float, 2> direction) {
     if (_style.aimJitterDegrees <= 0) return direction;
-    // xorshift64: small, exact on every platform, and its own stream.
-    _random ^= _random << 13;
-    _random ^= _random >> 7;
-    _random ^= _random << 17;
-    const double unit = static_cast<double>(_random >> 11) / static_cast<double>(1ull << 53);
-    const double angle = (unit * 2 - 1) * _style.aimJitterDegrees * 3.14159265358979 / 180;
+    // A person's aim is off by a while, not by a new amount every tenth of a second (which would average
+    // out): one error is kept for several looks.
+    if (_jitterLooks++ % kJitterHoldLooks == 0) {
+        // xorshift64: small, exact on every platform, and its own stream.
+        _random ^= _random << 13;
+        _random ^= _random >> 7;
+        _random ^= _random << 17;
+        const double unit = static_cast<double>(_random >> 11) / static_cast<double>(1ull << 53);
+        _jitter = (unit * 2 - 1) * _style.aimJitterDegrees * 3.14159265358979 / 180;
+    }
+    const double angle = _jitter;
     const double c = std::cos(angle), s = std::sin(angle);
     return {static_cast<float>(direction[0] * c - direction[1] * s),
             static_cast<float>(direction[0] * s + direction[1] * c)};

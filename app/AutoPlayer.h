@@ -23,7 +23,7 @@ public:
         bool steer = true;
         // Frames between seeing where to go and turning the finger that way (0: at once).
         int reactionFrames = 0;
-        // Each turn of the finger is off by up to this many degrees either way.
+        // The finger is off by up to this many degrees either way, a new error every few looks.
         float aimJitterDegrees = 0;
         // Seed of the jitter; the same seed plays the same level the same way.
         std::uint64_t seed = 1;
@@ -67,6 +67,9 @@ private:
     Style _style;
     // The jitter's own generator: the game's random draws must not depend on how the bot plays.
     std::uint64_t _random = 1;
+    static constexpr int kJitterHoldLooks = 8;
+    int _jitterLooks = 0;
+    double _jitter = 0;
     // Directions seen but not yet acted on, oldest first, for the reaction delay.
     std::array<std::array<float, 2>, 64> _seen{};
     int _seenCount = 0;

@@ -133,8 +133,9 @@ std::vector<BalanceResult> ParseBalanceOutput(std::string_view text) {
         const auto level = ParseWhole<std::uint64_t>(f[0]);
         if (!level) continue;
         r.level = static_cast<int>(*level);
-        if (f.size() == 2 && f[1] == "stuck") {
+        if ((f.size() == 2 || f.size() == 3) && f[1] == "stuck") {
             r.stuck = true;
+            if (f.size() == 3) r.progress = ParseNumber(f[2]).value_or(0);
             results.push_back(r);
             continue;
         }

@@ -15,8 +15,8 @@ namespace horde {
 // The three players of a balance table: the bot at its best; a careless player who holds straight ahead and
 // merges only what the first level taught; a middling one, the bot slower to react and less exact.
 inline constexpr std::array<std::string_view, 3> kBalancePlayers{"bot", "careless", "middling"};
-inline constexpr int kMiddlingReactionFrames = 18;
-inline constexpr float kMiddlingAimJitterDegrees = 30;
+inline constexpr int kMiddlingReactionFrames = 36;
+inline constexpr float kMiddlingAimJitterDegrees = 60;
 
 // "PLAYER:1,2,3": the player and the levels (1-based, in play order) of one run.
 std::optional<std::pair<std::string, std::vector<int>>> ParseBalanceRun(std::string_view text);

@@ -39,6 +39,7 @@
 #include "game/ContentTypes.h"
 #include "game/common/ResourceHandler.h"
 #include "game/common/Statistics.h"
+#include "game/flow/Level.h"
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LevelManagerController.h"
 #include "game/horde/Infested.h"
@@ -426,7 +427,12 @@ int RunGame(RunOptions options) {
             balanceSeen = watcher.results() + balanceStuck;
             balanceSince = Time::time();
         } else if (balanceStyle && Time::time() - balanceSince >= kBalancePatienceSeconds) {
-            std::cout << "balance " << (balanceLevels[balanceNext - 1]) << " stuck" << std::endl;
+            // Where the horde stood, for the table.
+            float progress = 0;
+            if (auto* controller = FindObjectOfType<LevelManagerController>())
+                if (LevelManagerBase* manager = controller->Current())
+                    if (Level* level = manager->CurrentLevel()) progress = level->Progress().CurrentValue;
+            std::cout << "balance " << (balanceLevels[balanceNext - 1]) << " stuck " << progress << std::endl;
             ++balanceStuck;
             balanceJump();
             // The level is played afresh from the next one on, as after a result.

@@ -129,8 +129,10 @@ TEST(BalanceTest, RunOutputIsReadBackAndBadLinesAreSkipped) {
         "balance 2 0 0.42 55 30\n"
         "balance 3 2 0.5 1 1\n"  // neither won nor lost
         "balance x 1 1 1 1\n"
-        "balance 4 stuck\n");
-    ASSERT_EQ(results.size(), 3u);
+        "balance 4 stuck\n"
+        "balance 5 stuck 0.25\n");
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[3].progress, 0.25);
     EXPECT_TRUE(results[0].won);
     EXPECT_EQ(results[0].seconds, 21.5);
     EXPECT_FALSE(results[1].won);
