@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,6 +237,49 @@ TEST(BalanceTest, TheCurveRulesCatchEachKindOfBadLevel) {
         for (const std::string& line : broken) found = found || line.find(c.says) != std::string::npos;
         EXPECT_TRUE(found) << ::testing::PrintToString(broken);
     }
+}
+
+}  // namespace
+}  // namespace horde
+
+namespace horde {
+namespace {
+
+// The balance table the README shows for the shipped levels: 20 seeds for every level and player, and the
+// curve's rules hold on it. A level added or changed without a new table fails here.
+TEST(ShippedBalanceTableTest, TheReadmeTableCoversEveryShippedLevelAndHoldsTheCurve) {
+    std::ifstream readme(HORDE_README);
+    ASSERT_TRUE(readme) << HORDE_README;
+    std::vector<BalanceRow> rows;
+    bool inSection = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("#")) inSection = line == "### Balance";
+        if (!inSection || !line.starts_with("|") || line.find("---") != std::string::npos) continue;
+        std::vector<std::string> cells;
+        std::stringstream split(line.substr(1));
+        for (std::string cell; std::getline(split, cell, '|');) {
+            cell.erase(0, cell.find_first_not_of(' '));
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            cells.push_back(cell);
+        }
+        if (cells.size() != 8 || cells[0] == "level") continue;
+        BalanceRow row;
+        row.level = std::stoi(cells[0]);
+        row.player = cells[1];
+        row.runs = std::stoi(cells[2]);
+        row.wins = static_cast<int>(std::lround(std::stod(cells[3]) / 100.0 * row.runs));
+        row.stuck = std::stoi(cells[7]);
+        rows.push_back(row);
+    }
+    std::ifstream list(std::string(HORDE_DEFAULT_CONTENT_DIR) + "/settings/PrefabsContainer.json");
+    const int levels = static_cast<int>(nlohmann::json::parse(list)["levels"].size());
+    ASSERT_EQ(rows.size(), static_cast<size_t>(3 * levels));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].level, static_cast<int>(i / 3) + 1);
+        EXPECT_EQ(rows[i].player, kBalancePlayers[i % 3]);
+        EXPECT_EQ(rows[i].runs, 20);
+    }
+    EXPECT_EQ(CheckBalanceCurve(rows), std::vector<std::string>{});
 }
 
 }  // namespace
