@@ -112,6 +112,23 @@ int Jobs() {
 
 }  // namespace
 
+// The player of one --balance run, by the name the table uses.
+std::optional<AutoPlayer::Style> BalanceStyle(std::string_view player, std::uint64_t seed) {
+    AutoPlayer::Style style;
+    style.seed = seed * 0x9e3779b97f4a7c15ull + 1;
+    if (player == kBalancePlayers[0]) return style;
+    if (player == kBalancePlayers[1]) {
+        style.steer = false;
+        return style;
+    }
+    if (player == kBalancePlayers[2]) {
+        style.reactionFrames = kMiddlingReactionFrames;
+        style.aimJitterDegrees = kMiddlingAimJitterDegrees;
+        return style;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::pair<std::string, std::vector<int>>> ParseBalanceRun(std::string_view text) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;

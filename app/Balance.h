@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 
 namespace horde {
@@ -17,6 +18,9 @@ namespace horde {
 inline constexpr std::array<std::string_view, 3> kBalancePlayers{"bot", "careless", "middling"};
 inline constexpr int kMiddlingReactionFrames = 36;
 inline constexpr float kMiddlingAimJitterDegrees = 60;
+
+// How `player` (one of kBalancePlayers) plays with `seed`; nullopt for another name.
+std::optional<AutoPlayer::Style> BalanceStyle(std::string_view player, std::uint64_t seed);
 
 // "PLAYER:1,2,3": the player and the levels (1-based, in play order) of one run.
 std::optional<std::pair<std::string, std::vector<int>>> ParseBalanceRun(std::string_view text);

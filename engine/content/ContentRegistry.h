@@ -59,6 +59,12 @@ public:
         Add(std::move(type));
     }
 
+    // What the loader needs to know of a physics type (ContentComponentType::restingVolume and body); the
+    // type must be registered first.
+    void SetPhysics(std::string_view name,
+                    RestingVolume (*restingVolume)(const std::vector<ParsedApplier>&, const Vec3&),
+                    bool body);
+
     const ContentComponentType* FindComponent(std::string_view name) const;
     const ContentRecordType* FindRecord(std::string_view name) const;
     const ContentRecordType* FindRecord(std::type_index type) const;

@@ -12,7 +12,7 @@
 namespace horde {
 
 namespace detail {
-constinit ObjectTable objectTable;
+HORDE_CONSTINIT_DEFINITION ObjectTable objectTable;
 
 namespace {
 constexpr std::size_t kObjectClass = 16;     // bytes per size class; keeps blocks 16-byte aligned
@@ -97,6 +97,7 @@ Object::Object() {
         t.slots.push_back(detail::ObjectSlot{});
     }
     t.slots[index].object = this;
+    t.slots[index].lease = 0;
     _id = {index, t.slots[index].generation};
     ++t.live;
 }

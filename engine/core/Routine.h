@@ -1,10 +1,10 @@
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <exception>
 #include <memory>
 #include <utility>
+#include "engine/core/StdCompat.h"
 
 #include "engine/core/Object.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <coroutine>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+#include "engine/core/StdCompat.h"
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"

@@ -1,26 +1,41 @@
 #include "engine/platform/UrlOpener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+// In the browser the page opens in a new tab, which gets no handle back to the game's page. The address was
+// checked to be a plain web address before it gets here, and goes as a string, never as code.
+EM_JS(void, horde_open_in_browser, (const char* address),
+      { window.open(UTF8ToString(address), "_blank", "noopener"); });
+#else
 extern char** environ;
+#endif
 
 namespace horde {
 
 namespace {
 
-struct OpenerState {
-    bool systemOpener = false;
+// Whether addresses go to the system's browser: the process's setting, made before an engine runs.
+bool& SystemOpener() {
+    static bool systemOpener = false;
+    return systemOpener;
+}
+// Addresses opened in the current engine's run.
+struct OpenedCount {
     int opened = 0;
 };
-OpenerState& State() {
-    static OpenerState state;
-    return state;
+int& Opened() {
+    return Session::Current().Get<OpenedCount>().opened;
 }
 
 // RFC 3986's unreserved and reserved characters and the '%' of an escape.
@@ -36,13 +51,7 @@ std::string Shown(std::string_view address) {
     return shown;
 }
 
-void ResetOpener() {
-    State().opened = 0;
-}
-
 }  // namespace
-
-HORDE_PROCESS_STATE_RESET(ResetOpener);
 
 bool UrlOpener::IsWebAddress(std::string_view address) {
     std::string_view rest;
@@ -60,10 +69,15 @@ bool UrlOpener::Open(std::string_view address) {
         Log::Warning("OpenURL: refused \"{}\": not an http:// or https:// address", Shown(address));
         return false;
     }
-    ++State().opened;
+    ++Opened();
     Log::Info("OpenURL: {}", address);
-    if (!State().systemOpener) return true;
+    if (!SystemOpener()) return true;
 
+#ifdef __EMSCRIPTEN__
+    const std::string argument(address);
+    horde_open_in_browser(argument.c_str());
+    return true;
+#else
     std::string program = "xdg-open";
     std::string argument(address);
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -76,18 +90,19 @@ bool UrlOpener::Open(std::string_view address) {
     int status = 0;
     waitpid(pid, &status, 0);
     return true;
+#endif
 }
 
 void UrlOpener::SetSystemOpenerEnabled(bool enabled) {
-    State().systemOpener = enabled;
+    SystemOpener() = enabled;
 }
 
 bool UrlOpener::SystemOpenerEnabled() {
-    return State().systemOpener;
+    return SystemOpener();
 }
 
 int UrlOpener::OpenedCount() {
-    return State().opened;
+    return Opened();
 }
 
 }  // namespace horde

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,10 +23,16 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ContentTypes.h"
+#include "render/DrawList.h"
+#include "render/FontAtlas.h"
 #include "render/GameRenderer.h"
+#include "render/GlBackend.h"
+#include "render/MeshLibrary.h"
 #include "render/RenderPhase.h"
+#include "render/UiBatch.h"
 #include "render/Window.h"
 #include "tests/render/XvfbDisplay.h"
+#include "tests/support/LogCapture.h"
 
 namespace horde {
 namespace {
@@ -133,6 +140,46 @@ TEST_F(WindowTest, FirstFramesShowTheGameWithItsInterfaceWhereTheLayoutPutsIt) {
     EXPECT_GT(checked, 0) << "no button of the first screen was visible to check";
 }
 
+// The back end on a draw list made by hand: the world canvases' quads go through the view, the screen's
+// through the screen projection, each from its own part of the one interface buffer, over the sky's gradient.
+TEST_F(WindowTest, TheBackEndDrawsEachPartOfTheInterfaceThroughItsOwnProjection) {
+    std::string why;
+    auto window = Window::TryOpen(Window::Options{}, &why);
+    ASSERT_TRUE(window) << why;
+    FontAtlas font;
+    ASSERT_TRUE(font.Build(HORDE_SYSTEM_FONT, &why)) << why;
+    GlBackend backend;
+    ASSERT_TRUE(backend.Init(MeshLibrary(), font, &why)) << why;
+
+    DrawList list;
+    list.hasCamera = true;
+    list.viewProj = Mat4(1.0f);  // world units are clip space: the left half of the picture is x < 0
+    list.skyTop = Vec3(0, 0, 1);
+    list.skyHorizon = Vec3(1, 1, 0);
+    list.screenProj = glm::ortho(0.0f, 540.0f, 0.0f, 960.0f, -1.0f, 1.0f);
+    UiBatch ui(font);
+    ui.AddShape(Mat4(1.0f), Rect{-1, -1, 0.5f, 2}, UiBatch::Solid, 0, Color{0, 1, 0, 1});  // left quarter
+    list.worldUiQuads = ui.quadCount();
+    ui.AddShape(Mat4(1.0f), Rect{405, 0, 135, 960}, UiBatch::Solid, 0, Color{1, 0, 0, 1});  // right quarter
+    ui.SwapVertices(list.uiVertices);
+    RenderStats stats;
+    backend.Draw(list, 540, 960, stats);
+    EXPECT_EQ(stats.drawCalls, 3);  // the sky and one per projection
+    EXPECT_EQ(stats.uiQuads, 2);
+
+    Picture picture;
+    ASSERT_TRUE(backend.ReadPixels(picture.rgba, picture.width, picture.height));
+    const auto at = [&](int x, int y) {  // top row first
+        const size_t i = (static_cast<size_t>(y) * picture.width + x) * 4;
+        return std::array<int, 3>{picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]};
+    };
+    EXPECT_EQ(at(60, 480), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(at(480, 480), (std::array<int, 3>{255, 0, 0}));
+    // Between them the sky: blue at the top, yellow at the bottom.
+    EXPECT_LT(ColourDistance(at(270, 2), Color{0, 0, 1, 1}), 40);
+    EXPECT_LT(ColourDistance(at(270, 957), Color{1, 1, 0, 1}), 40);
+}
+
 Picture LoadPng(const std::string& path) {
     Picture picture;
     int n = 0;
@@ -210,6 +257,31 @@ TEST_F(WindowTest, ScreenshotFlagWritesThePngOfTheLastFrame) {
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
     EXPECT_GT(picture.DistinctColours(), 40u);
+    fs::remove_all(dir);
+}
+
+// A face under content/fonts that stb would crash on: the window still opens and draws its letters, with the
+// default face and a warning naming the file.
+TEST_F(WindowTest, ADamagedFontInTheContentFolderFallsBackToTheDefaultFace) {
+    const fs::path dir = fs::temp_directory_path() / ("horde_font_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(HORDE_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+    fs::create_directories(dir / "content" / "fonts");
+    const fs::path broken = dir / "content" / "fonts" / "Broken.ttf";
+    std::ofstream(broken, std::ios::binary) << std::string(100, '\xFF');
+    RunOptions options;
+    options.contentDir = (dir / "content").string();
+    options.prefsPath = (dir / "prefs.sqlite3").string();
+    options.seed = 1;
+    options.seedGiven = true;
+    options.frames = 30;
+    options.screenshotPath = (dir / "shot.png").string();
+    testing::LogCapture log;
+    ASSERT_EQ(RunGame(options), 0);
+    EXPECT_TRUE(
+        log.ContainsPrefix("cannot use the font '" + broken.string() + "': it is not a TrueType font"));
+    EXPECT_TRUE(fs::exists(dir / "shot.png"));
     fs::remove_all(dir);
 }
 
