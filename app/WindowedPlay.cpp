@@ -11,6 +11,7 @@
 #include "engine/audio/SoundBank.h"
 #include "engine/camera/Screen.h"
 #include "engine/content/ContentDatabase.h"
+#include "engine/content/EngineAudioContent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -78,11 +79,12 @@ bool WindowedPlay::Start(Engine& engine, const ContentDatabase& content, const s
         renderer->Shake(heavy ? 1.0f : 0.35f);
     });
 
-    // Without a sound device the game still plays, silent, as it does headless.
+    // Without a sound device the game still plays, silent, as it does headless. In a page the device opens
+    // at once but stays quiet until the first touch wakes the browser's audio.
     std::string noSound;
     d.audio = AudioDevice::TryOpen(SoundBank::kSampleRate, &noSound);
     if (d.audio) {
-        d.sounds = SoundBank::Generate(content);
+        d.sounds = GenerateSoundBank(content);
         Audio::Attach(d.sounds);
     } else {
         Log::Info("{}; the game plays silent", noSound);

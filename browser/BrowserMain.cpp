@@ -6,6 +6,9 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -57,6 +60,27 @@ void OnFrame() {
     if (horde::PlayerPrefs::SavedCount() != g_lastSaved) PersistStore();
 }
 
+// The page's store is the game's own file, never one the player named: a file there that is not an SQLite
+// database at all (a copy to IndexedDB cut short) is damage, set aside as the store sets aside a damaged
+// database, and the game starts fresh. The desktop refuses such a file instead, as it may be the player's
+// own.
+void SetAsideIfNotAStore(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) == 0)
+        return;
+    char header[16] = {};
+    std::ifstream(path, std::ios::binary).read(header, sizeof header);
+    if (std::memcmp(header, "SQLite format 3", 16) == 0) return;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = path + ".corrupt-" + std::to_string(n);
+        if (std::filesystem::exists(aside, error)) continue;
+        std::filesystem::rename(path, aside, error);
+        std::cerr << "horde: the saved progress '" << path << "' is not a preference store; moved it to '"
+                  << aside << "' and starting fresh\n";
+        return;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -64,6 +88,7 @@ extern "C" {
 // Called by the page once the store's folder has been read back from IndexedDB.
 EMSCRIPTEN_KEEPALIVE void horde_start() {
     if (g_app || !g_options) return;
+    SetAsideIfNotAStore(g_options->prefsPath);
     g_app = std::make_unique<horde::App>(std::move(*g_options));
     g_options.reset();
     if (const int status = g_app->Init()) {

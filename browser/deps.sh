@@ -8,7 +8,7 @@ set -euo pipefail
 
 HORDE_WEB_SOURCES=(bullet sqlite3 libsdl2 imgui recastnavigation benchmark)
 # Header-only libraries are taken from the host's Debian packages as they are.
-HORDE_WEB_PACKAGES=(emscripten dpkg-dev tcl
+HORDE_WEB_PACKAGES=(emscripten dpkg-dev tcl ccache
   libglm-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev libtweeny-dev libstb-dev fonts-dejavu-core)
 # What the browser test runs on: a browser and node (puppeteer-core comes from npm, without a browser).
 HORDE_WEB_TEST_PACKAGES=(chromium)

@@ -115,10 +115,13 @@ void Window::HandleEvent(const void* raw, TouchScreen& touches, bool feedInput) 
         return;
     }
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+#ifndef __EMSCRIPTEN__
+        // A page is left by closing it; Esc there would only stop the game and leave its last picture.
         if (e.key.keysym.sym == SDLK_ESCAPE) {
             _quit = true;
             return;
         }
+#endif
         if (e.key.keysym.sym == SDLK_F1) {
             ++_devPanelToggles;
             return;

@@ -188,6 +188,9 @@ test('a player on a phone accepts, buys, merges and runs by touch, and a reload 
   const accept = await locate(page, 'button:policy_accept');
   assert.ok(isGreen(colourAt(policy, accept)), 'the accept button is drawn where the layout puts it');
   await tap(page, 'button:policy_accept');
+  // The game's sound plays through the page's audio (headless Chromium does not hold it back until a touch,
+  // as a phone's browser does; the page wakes it at the first one).
+  assert.equal(await page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none'), 'running');
   await tap(page, 'button:tap_to_play');
 
   const board = await shot(page, 'board');
@@ -275,7 +278,7 @@ test('the same seed and script give the same snapshots in the page, in node and 
     if (process.env.HORDE_NATIVE) {
       runs.native = path.join(work, 'native');
       fs.mkdirSync(runs.native);
-      execFileSync(process.env.HORDE_NATIVE, flags(runs.native), { cwd: runs.native, stdio: ['ignore', 'ignore', 'pipe'] });
+      execFileSync(path.resolve(process.env.HORDE_NATIVE), flags(runs.native), { cwd: runs.native, stdio: ['ignore', 'ignore', 'pipe'] });
     }
 
     const small = { width: 135, height: 240, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
@@ -326,5 +329,49 @@ test('a browser without WebAssembly or WebGL 2 is told so instead of showing a b
     } finally {
       await page.browserContext().close();
     }
+  }
+});
+
+test('a damaged store starts the wasm build fresh with a warning, the damaged file set aside', () => {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'horde-web-store-'));
+  try {
+    const store = path.join(work, 'prefs.sqlite3');
+    // A database header over pages of nothing that SQLite can read, as a copy cut short may leave it.
+    fs.writeFileSync(store, Buffer.concat([Buffer.from('SQLite format 3\0\x10\0\x01\x01', 'latin1'),
+      Buffer.alloc(4096, 0xa5)]));
+    const run = spawnSync('node', ['--no-experimental-fetch', path.join(webDir, 'browser', 'horde_node.js'),
+      '--headless', '--frames', '30', '--content', contentDir, '--prefs', store, '--snapshot', path.join(work, 'end.json')],
+    { cwd: work, encoding: 'utf8' });
+    assert.equal(run.status, 0, run.stderr);
+    assert.match(run.stdout + run.stderr, /not a readable preference store.*corrupt-1/, 'a warning names both files');
+    assert.ok(fs.existsSync(store + '.corrupt-1'), 'the damaged file is kept aside');
+    const state = JSON.parse(fs.readFileSync(path.join(work, 'end.json'), 'utf8'));
+    assert.equal(state.money, 100, 'a fresh start');
+    assert.equal(state.player_level, 1);
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+});
+
+test('a page whose saved store is not a database at all sets it aside and starts fresh', async () => {
+  const small = { width: 135, height: 240, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+  const page = await openPage({ viewport: small });
+  try {
+    await waitForGame(page, {});
+    const persisted = await page.evaluate(() => Module.hordePersisted || 0);
+    await page.evaluate(() => {
+      FS.writeFile('/save/prefs.sqlite3', 'half of a copy');
+      Module.hordePersist();
+    });
+    await page.waitForFunction((n) => (Module.hordePersisted || 0) > n, {}, persisted);
+    await waitForGame(page, {});
+    const files = await page.evaluate(() => FS.readdir('/save'));
+    assert.ok(files.includes('prefs.sqlite3.corrupt-1'), `set aside: ${files}`);
+    assert.ok(page.log.some((line) => /not a preference store.*corrupt-1.*starting fresh/.test(line)), 'with a warning');
+    const state = await snapshot(page);
+    assert.equal(state.money, 100, 'a fresh start');
+    assert.equal(state.windows.policies_accepted, false);
+  } finally {
+    await page.browserContext().close();
   }
 });

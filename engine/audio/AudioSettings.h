@@ -3,8 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/content/Fields.h"
-
 namespace horde {
 
 // How the mixer plays everything (a settings record, content/settings/Audio.json).
@@ -30,7 +28,6 @@ struct AudioSettings {
     // The loudness (0..1) of a world event `distance` world units from the camera.
     float DistanceGain(float distance) const;
 
-    static void Describe(Fields<AudioSettings>& f);
     static std::optional<std::string> Validate(const AudioSettings& settings);
 };
 

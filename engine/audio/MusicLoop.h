@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/audio/SoundEffect.h"
-#include "engine/content/Fields.h"
 
 namespace horde {
 
@@ -32,7 +31,6 @@ struct MusicLoop {
     static constexpr int kLowestNote = 12;
     static constexpr int kHighestNote = 108;
 
-    static void Describe(Fields<MusicLoop>& f);
     static std::optional<std::string> Validate(const MusicLoop& loop);
     // Seconds one pass of the loop takes.
     float Seconds() const;

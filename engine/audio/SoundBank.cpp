@@ -1,7 +1,6 @@
 #include "engine/audio/SoundBank.h"
 
 #include "engine/audio/Synth.h"
-#include "engine/content/ContentDatabase.h"
 
 namespace horde {
 
@@ -13,14 +12,6 @@ SoundBank::SoundBank(const AudioSettings& settings, uint64_t pitchSeed)
                             .musicFadeSeconds = settings.musicFadeSeconds,
                             .masterVolume = settings.masterVolume}),
       _pitch(pitchSeed) {}
-
-std::shared_ptr<SoundBank> SoundBank::Generate(const ContentDatabase& content) {
-    const auto settings = content.Record<AudioSettings>("Audio");
-    auto bank = std::make_shared<SoundBank>(settings ? *settings : AudioSettings{});
-    for (const auto& [name, effect] : content.Records<SoundEffect>()) bank->AddEffect(name, *effect);
-    for (const auto& [name, loop] : content.Records<MusicLoop>()) bank->AddMusic(name, *loop);
-    return bank;
-}
 
 void SoundBank::AddEffect(const std::string& name, const SoundEffect& effect) {
     _effects[name] = Effect{Synth::Effect(effect, kSampleRate), effect.pitchVariation, std::nullopt};

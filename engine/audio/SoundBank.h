@@ -15,8 +15,6 @@
 
 namespace horde {
 
-class ContentDatabase;
-
 // The generated sounds of a run with the mixer that plays them, by record name. Made once at start-up when
 // there is a device to play on; its pitch draws come from a stream of its own, so that sound never changes
 // what the game draws.
@@ -25,9 +23,7 @@ public:
     static constexpr int kSampleRate = 44100;
 
     explicit SoundBank(const AudioSettings& settings, uint64_t pitchSeed = 1);
-    // Every SoundEffect and MusicLoop record of `content`, mixed as its AudioSettings record "Audio" says
-    // (defaults without one).
-    static std::shared_ptr<SoundBank> Generate(const ContentDatabase& content);
+    // A bank of the loaded content's effects and music: GenerateSoundBank (engine/content).
 
     void AddEffect(const std::string& name, const SoundEffect& effect);
     void AddMusic(const std::string& name, const MusicLoop& loop);

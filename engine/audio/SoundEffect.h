@@ -3,9 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/content/ContentEnum.h"
-#include "engine/content/Fields.h"
-
 namespace horde {
 
 enum class Waveform {
@@ -15,12 +12,6 @@ enum class Waveform {
     Noise = 3,
     Triangle = 4,
 };
-
-HORDE_CONTENT_ENUM(Waveform, {{"Square", Waveform::Square},
-                              {"Sawtooth", Waveform::Sawtooth},
-                              {"Sine", Waveform::Sine},
-                              {"Noise", Waveform::Noise},
-                              {"Triangle", Waveform::Triangle}});
 
 // One short effect as a few synthesizer settings (a settings record, content/settings/sounds/*.json): the
 // sound is generated from them when the game starts, so no recorded sample ships. A tone starts at
@@ -63,8 +54,6 @@ struct SoundEffect {
     // the mixing rate's limit.
     static constexpr double kMinHz = 20.0;
     static constexpr double kMaxHz = 12000.0;
-
-    static void Describe(Fields<SoundEffect>& f);
 };
 
 }  // namespace horde

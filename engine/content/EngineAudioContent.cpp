@@ -2,12 +2,16 @@
 
 #include "engine/audio/AudioSettings.h"
 #include "engine/audio/MusicLoop.h"
+#include "engine/audio/SoundBank.h"
 #include "engine/audio/SoundEffect.h"
+#include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentRegistry.h"
 
 namespace horde {
 
-void SoundEffect::Describe(Fields<SoundEffect>& f) {
+namespace {
+
+void DescribeSoundEffect(Fields<SoundEffect>& f) {
     const double maxSeconds = SoundEffect::kMaxSeconds;
     const double maxStage = SoundEffect::kMaxStageSeconds;
     f.Field("waveform", &SoundEffect::waveform)
@@ -30,7 +34,7 @@ void SoundEffect::Describe(Fields<SoundEffect>& f) {
         .Field("pitchVariation", &SoundEffect::pitchVariation, FieldOptions::Between(0, 0.5));
 }
 
-void MusicLoop::Describe(Fields<MusicLoop>& f) {
+void DescribeMusicLoop(Fields<MusicLoop>& f) {
     f.Field("tempo", &MusicLoop::tempo, FieldOptions::Between(40, 400))
         .Field("stepsPerBeat", &MusicLoop::stepsPerBeat, FieldOptions::Between(1, 16))
         .Field("melody", &MusicLoop::melody, FieldOptions::Between(-1, MusicLoop::kHighestNote))
@@ -42,7 +46,7 @@ void MusicLoop::Describe(Fields<MusicLoop>& f) {
         .Field("noteLength", &MusicLoop::noteLength, FieldOptions::Between(0.05, 1));
 }
 
-void AudioSettings::Describe(Fields<AudioSettings>& f) {
+void DescribeAudioSettings(Fields<AudioSettings>& f) {
     f.Field("voices", &AudioSettings::voices, FieldOptions::Between(1, 64))
         .Field("fadeSeconds", &AudioSettings::fadeSeconds, FieldOptions::Between(0, 0.1))
         .Field("repeatSeconds", &AudioSettings::repeatSeconds, FieldOptions::Between(0, 1))
@@ -54,10 +58,20 @@ void AudioSettings::Describe(Fields<AudioSettings>& f) {
         .Field("farVolume", &AudioSettings::farVolume, FieldOptions::Between(0, 1));
 }
 
+}  // namespace
+
 void RegisterEngineAudioContent(ContentRegistry& registry) {
-    registry.AddRecord<SoundEffect>("SoundEffect");
-    registry.AddRecord<MusicLoop>("MusicLoop");
-    registry.AddRecord<AudioSettings>("AudioSettings");
+    registry.AddRecord<SoundEffect>("SoundEffect", &DescribeSoundEffect);
+    registry.AddRecord<MusicLoop>("MusicLoop", &DescribeMusicLoop);
+    registry.AddRecord<AudioSettings>("AudioSettings", &DescribeAudioSettings);
+}
+
+std::shared_ptr<SoundBank> GenerateSoundBank(const ContentDatabase& content) {
+    const auto settings = content.Record<AudioSettings>("Audio");
+    auto bank = std::make_shared<SoundBank>(settings ? *settings : AudioSettings{});
+    for (const auto& [name, effect] : content.Records<SoundEffect>()) bank->AddEffect(name, *effect);
+    for (const auto& [name, loop] : content.Records<MusicLoop>()) bank->AddMusic(name, *loop);
+    return bank;
 }
 
 }  // namespace horde

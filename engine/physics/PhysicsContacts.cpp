@@ -90,6 +90,13 @@ bool TouchBalls(const Proxy& p0, const Proxy& p1, Contact& contact) {
     return true;
 }
 
+// The same answer for a trigger pair, which needs no contact.
+bool BallsMeet(const Proxy& p0, const Proxy& p1) {
+    const float r0 = std::max(p0.dims.extents.x, kMinExtent);
+    const float r1 = std::max(p1.dims.extents.x, kMinExtent);
+    return !(glm::length(p0.position - p1.position) - (r0 + r1) > 0);
+}
+
 // A ball and a capsule meet when the ball's centre is no farther from the capsule's inner segment than the
 // sum of the radii: the same exact test on our own poses, for the sensors of a crowd against its bodies (the
 // commonest pair of a busy level), which Bullet's general convex test made several times dearer. The contact
@@ -161,6 +168,121 @@ bool TouchBallBox(const Proxy& p0, const Proxy& p1, Contact& contact) {
     return true;
 }
 
+// The inner segment of a capsule as Bullet holds it (its radius is Bullet's margin around the segment).
+struct Segment {
+    Vec3 a{0};
+    Vec3 b{0};
+};
+Segment InnerSegment(const Proxy& p) {
+    const auto& shape = *static_cast<const btCapsuleShape*>(p.shape);
+    Vec3 axis(0);
+    axis[shape.getUpAxis()] = shape.getHalfHeight();
+    const Vec3 half = p.rotation * axis;
+    return {p.position - half, p.position + half};
+}
+
+// The squared distance between two segments (the closest points of each, clamped to their ends).
+float SegmentsDistance2(const Segment& s0, const Segment& s1) {
+    const Vec3 d0 = s0.b - s0.a;
+    const Vec3 d1 = s1.b - s1.a;
+    const Vec3 r = s0.a - s1.a;
+    const float a = glm::dot(d0, d0);
+    const float e = glm::dot(d1, d1);
+    const float f = glm::dot(d1, r);
+    float t0 = 0;
+    float t1 = 0;
+    if (a <= 1e-12f && e <= 1e-12f) {
+        // both points
+    } else if (a <= 1e-12f) {
+        t1 = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = glm::dot(d0, r);
+        if (e <= 1e-12f) {
+            t0 = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = glm::dot(d0, d1);
+            const float denominator = a * e - b * b;
+            t0 = denominator > 0 ? std::clamp((b * f - c * e) / denominator, 0.0f, 1.0f) : 0.0f;
+            t1 = (b * t0 + f) / e;
+            if (t1 < 0) {
+                t1 = 0;
+                t0 = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t1 > 1) {
+                t1 = 1;
+                t0 = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    const Vec3 gap = (s0.a + d0 * t0) - (s1.a + d1 * t1);
+    return glm::dot(gap, gap);
+}
+
+// The squared distance from a segment (in the box's frame) to a box of half size `half` about the origin.
+// The distance from a point on the segment to the box is convex along it and, between the places where the
+// segment crosses a face's plane, the sum of squares of the coordinates outside: a parabola, whose least
+// value in each such piece is found exactly.
+float SegmentBoxDistance2(const Vec3& a, const Vec3& d, const Vec3& half) {
+    auto at = [&](float t) {
+        const Vec3 p = a + d * t;
+        const Vec3 outside = p - glm::clamp(p, -half, half);
+        return glm::dot(outside, outside);
+    };
+    float cuts[8];
+    int count = 0;
+    cuts[count++] = 0;
+    cuts[count++] = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) continue;
+        for (float side : {-half[i], half[i]}) {
+            const float t = (side - a[i]) / d[i];
+            if (t > 0 && t < 1) cuts[count++] = t;
+        }
+    }
+    std::sort(cuts, cuts + count);
+    float best = std::min(at(0), at(1));
+    for (int k = 0; k + 1 < count; ++k) {
+        const float t0 = cuts[k];
+        const float t1 = cuts[k + 1];
+        if (!(t1 > t0)) continue;
+        const Vec3 middle = a + d * (0.5f * (t0 + t1));
+        float quadratic = 0;
+        float linear = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (middle[i] > half[i]) {
+                quadratic += d[i] * d[i];
+                linear += d[i] * (a[i] - half[i]);
+            } else if (middle[i] < -half[i]) {
+                quadratic += d[i] * d[i];
+                linear += d[i] * (a[i] + half[i]);
+            }
+        }
+        if (quadratic <= 0) continue;  // inside, or level along the piece: its ends are already counted
+        best = std::min(best, at(std::clamp(-linear / quadratic, t0, t1)));
+    }
+    return best;
+}
+
+// Whether two capsules, or a capsule and a box, meet, for trigger pairs (which need nothing but the answer):
+// the same shapes Bullet's convex test sees (a box is its inner box grown by Bullet's margin, rounded at the
+// edges; a capsule its segment grown by its radius), measured in closed form, because the general test was
+// most of a crowd's step once its sensors met balls and capsules cheaply.
+bool CapsulesMeet(const Proxy& p0, const Proxy& p1) {
+    const float reach = static_cast<const btCapsuleShape*>(p0.shape)->getRadius() +
+                        static_cast<const btCapsuleShape*>(p1.shape)->getRadius();
+    return SegmentsDistance2(InnerSegment(p0), InnerSegment(p1)) <= reach * reach;
+}
+
+bool CapsuleMeetsBox(const Proxy& capsule, const Proxy& box) {
+    const auto& boxShape = *static_cast<const btBoxShape*>(box.shape);
+    const auto& capsuleShape = *static_cast<const btCapsuleShape*>(capsule.shape);
+    const Segment s = InnerSegment(capsule);
+    const Quat inverse = glm::conjugate(box.rotation);
+    const Vec3 a = inverse * (s.a - box.position);
+    const Vec3 d = inverse * (s.b - s.a);
+    const float reach = capsuleShape.getRadius() + boxShape.getMargin();
+    return SegmentBoxDistance2(a, d, FromBt(boxShape.getHalfExtentsWithoutMargin())) <= reach * reach;
+}
+
 bool IsBallAndBox(const Proxy& p0, const Proxy& p1) {
     using Kind = Collider::Shape::Kind;
     return (p0.dims.kind == Kind::Sphere && p1.dims.kind == Kind::Box) ||
@@ -190,15 +312,24 @@ void PhysicsWorld::Impl::FindContacts() {
         Contact contact;
         const bool balls =
             p0.dims.kind == Collider::Shape::Kind::Sphere && p1.dims.kind == Collider::Shape::Kind::Sphere;
-        const bool touching = balls                      ? TouchBalls(p0, p1, contact)
+        using Kind = Collider::Shape::Kind;
+        const Kind k0 = p0.dims.kind;
+        const Kind k1 = p1.dims.kind;
+        const bool trigger = kind == PairKind::Trigger;
+        const bool touching = balls && trigger           ? BallsMeet(p0, p1)
+                              : balls                    ? TouchBalls(p0, p1, contact)
                               : IsBallAndCapsule(p0, p1) ? TouchBallCapsule(p0, p1, contact)
                               : IsBallAndBox(p0, p1)     ? TouchBallBox(p0, p1, contact)
-                                                         : Touch(pair, contact);
+                              : trigger && k0 == Kind::Capsule && k1 == Kind::Capsule ? CapsulesMeet(p0, p1)
+                              : trigger && k0 == Kind::Capsule && k1 == Kind::Box ? CapsuleMeetsBox(p0, p1)
+                              : trigger && k0 == Kind::Box && k1 == Kind::Capsule ? CapsuleMeetsBox(p1, p0)
+                                                                                  : Touch(pair, contact);
         if (!touching) continue;
-        const Rigidbody* b0 = p0.owner->_attached;
-        const Rigidbody* b1 = p1.owner->_attached;
-        contact.velocityA = b0 ? b0->_velocity : Vec3(0);
-        contact.velocityB = b1 ? b1->_velocity : Vec3(0);
+        // Only a collision's message carries the contact; a trigger pair keeps none.
+        if (!trigger) {
+            contact.velocityA = p0.body ? p0.body->_velocity : Vec3(0);
+            contact.velocityB = p1.body ? p1.body->_velocity : Vec3(0);
+        }
         _found.push_back(MakeRecord(p0, p1, kind, contact));
     }
     _found.insert(_found.end(), _swept.begin(), _swept.end());

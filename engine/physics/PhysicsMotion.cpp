@@ -74,6 +74,48 @@ void PhysicsWorld::Impl::Integrate(float dt) {
         for (Collider* c : body->_colliders) Sync(*_proxies[static_cast<size_t>(c->_proxy)]);
 }
 
+void PhysicsWorld::Impl::CastShape(btConvexShape& shape, const btTransform& from, const btTransform& to,
+                                   btCollisionWorld::ConvexResultCallback& callback) {
+    if ((to.getOrigin() - from.getOrigin()).length2() > kShortRay * kShortRay) {
+        _world.convexSweepTest(&shape, from, to, callback);
+        return;
+    }
+    // As Bullet's sweep does, but the candidates are found by the box around the whole motion, which for a
+    // step's short motion is cheaper than Bullet's walk of the trees along the ray with the shape's box.
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, 1.0f, linear, angular);
+    btTransform turn;
+    turn.setIdentity();
+    turn.setRotation(from.getRotation());
+    btVector3 shapeLow, shapeHigh;
+    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, shapeLow, shapeHigh);
+    btVector3 low = from.getOrigin();
+    btVector3 high = from.getOrigin();
+    low.setMin(to.getOrigin());
+    high.setMax(to.getOrigin());
+    const btDbvtVolume box = btDbvtVolume::FromMM(low + shapeLow, high + shapeHigh);
+    for (btDbvt& tree : _broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        _treeStack.clear();
+        _treeStack.push_back(tree.m_root);
+        while (!_treeStack.empty()) {
+            const btDbvtNode* node = _treeStack.back();
+            _treeStack.pop_back();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                _treeStack.push_back(node->childs[0]);
+                _treeStack.push_back(node->childs[1]);
+                continue;
+            }
+            auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (!callback.needsCollision(proxy)) continue;
+            btCollisionWorld::objectQuerySingle(&shape, from, to, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), callback, 0);
+        }
+    }
+}
+
 // Sweeps the body's colliders along this step's motion (only those moving farther than about half their
 // size). Records first contacts in _swept and returns how much of the motion the body may make: a dynamic
 // body stops just short of the first solid collider in its way, a kinematic one goes on through.
@@ -93,7 +135,7 @@ float PhysicsWorld::Impl::Sweep(Rigidbody& body, const Vec3& p0, const Quat& q0,
         _sweepHits.clear();
         SweepCallback callback(_layerMasks, self, FromBt(from.getOrigin()), FromBt(to.getOrigin()),
                                _sweepHits);
-        _world.convexSweepTest(self.shape, from, to, callback);
+        CastShape(*self.shape, from, to, callback);
         for (SweepHit& hit : _sweepHits) {
             float nl = glm::length(hit.normal);
             Vec3 approximate = nl > 0 ? hit.normal / nl : -d / length;

@@ -44,6 +44,9 @@ inline constexpr float kStillMargin = 0.05f;
 inline constexpr float kParkingDepth = -100000.0f;
 inline constexpr float kParkingSpacing = 4.0f;
 inline constexpr float kParkingHalfSize = 0.01f;
+// Rays up to this long (world units) find their candidates by their bounding box rather than Bullet's ray
+// walk.
+inline constexpr float kShortRay = 4.0f;
 
 inline btVector3 ToBt(const Vec3& v) {
     return {v.x, v.y, v.z};
@@ -217,6 +220,9 @@ struct PhysicsWorld::Impl {
     // PhysicsMotion.cpp
     void Integrate(float dt);
     float Sweep(Rigidbody& body, const Vec3& p0, const Quat& q0, const Vec3& d, const Quat& q1);
+    // Bullet's sweep of one shape, with the candidates of a short motion found by its box.
+    void CastShape(btConvexShape& shape, const btTransform& from, const btTransform& to,
+                   btCollisionWorld::ConvexResultCallback& callback);
     void Respond();
 
     // PhysicsContacts.cpp
@@ -240,6 +246,9 @@ struct PhysicsWorld::Impl {
     template <class F>
     void SendEach(Collider& self, size_t event, F&& send);
     void SendTriggerEnter(size_t event, bool sideA);
+
+    // PhysicsQueries.cpp: hands the ray's callback every collider whose broadphase box the ray may meet.
+    void CastRay(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback);
 
     bool QueryHitsTriggers(QueryTriggerInteraction triggers) const {
         return triggers == QueryTriggerInteraction::UseGlobal ? _owner._queriesHitTriggers

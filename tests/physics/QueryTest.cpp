@@ -78,6 +78,14 @@ TEST_F(QueryTest, RayHitsEachShapeWhereGeometrySaysItShould) {
              c->SetDirection(2);  // along the ray: its near tip is 1.5 in front of the centre
          },
          0, 8.5f, Vec3(0, 0, -1)},
+        {"capsule lying along X, met off its axis",
+         [this](GameObject* o) {
+             auto* c = o->AddComponent<CapsuleCollider>();
+             c->SetRadius(0.5f);
+             c->SetHeight(3.0f);
+             c->SetDirection(0);
+         },
+         0.3f, 9.6f, Vec3(0, 0.6f, -0.8f)},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +203,7 @@ TEST_F(QueryTest, ShortRaysGrazingAMovedShapeHitOnlyWhereItReaches) {
         c->SetHeight(3.0f);  // scaled: radius 1, tips 3 above and below the centre
     };
     auto ball = [this](GameObject* o) { Sphere(o, 1.0f); };
+    auto box = [this](GameObject* o) { Box(o, Vec3(2)); };
     const Vec3 z(0, 0, 1);
     const Case cases[] = {
         {"ball, side inside", ball, Ray{Vec3(0.98f, 0, -2), z}, 4, true},
@@ -205,6 +214,9 @@ TEST_F(QueryTest, ShortRaysGrazingAMovedShapeHitOnlyWhereItReaches) {
         {"turned cube, corner outside", turnedCube, Ray{Vec3(corner + 0.03f, 0.5f, -3), z}, 6, false},
         {"scaled capsule, tip inside", scaledCapsule, Ray{Vec3(0, 2.95f, -3), z}, 6, true},
         {"scaled capsule, tip outside", scaledCapsule, Ray{Vec3(0, 3.05f, -3), z}, 6, false},
+        {"box, along its top face just below", box, Ray{Vec3(0, 0.98f, -3), z}, 6, true},
+        {"box, along its top face just above", box, Ray{Vec3(0, 1.02f, -3), z}, 6, false},
+        {"ball, ray pointing away", ball, Ray{Vec3(0, 0, -3), -z}, 6, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -328,6 +328,30 @@ TEST_F(TriggerTest, ShapesTouchExactlyAtTheirStatedSizes) {
              capsule(0.25f, 1.5f, 1)(o);
          },
          sphere(0.5f), [](float g) { return Vec3(0, 0.5f, 1 + g); }},
+        {"capsules crossed", capsule(0.5f, 3, 1), capsule(0.5f, 3, 0),
+         [](float g) { return Vec3(0, 0.4f, 1 + g); }},
+        {"capsules side by side", capsule(0.5f, 3, 1), capsule(0.3f, 2, 1),
+         [](float g) { return Vec3(0.8f + g, 0.5f, 0); }},
+        {"capsules end to end", capsule(0.5f, 3, 0), capsule(0.5f, 3, 0),
+         [](float g) { return Vec3(3 + g, 0, 0); }},
+        {"capsule turned and a capsule past its tip",
+         [=](GameObject* o) {
+             o->transform().SetEulerAngles(Vec3(0, 0, 45));
+             capsule(0.5f, 3, 1)(o);
+         },
+         capsule(0.5f, 3, 2), [](float g) { return math::Euler(Vec3(0, 0, 45)) * Vec3(0, 2 + g, 0); }},
+        {"box tilted about X and a capsule lying over its face",
+         [this](GameObject* o) {
+             o->transform().SetEulerAngles(Vec3(30, 0, 0));
+             Box(o, Vec3(1), true);
+         },
+         capsule(0.5f, 3, 0),
+         [](float g) { return Vec3(0.3f, 0, 0) + math::Euler(Vec3(30, 0, 0)) * Vec3(0, 1 + g, 0); }},
+        {"box and a capsule past its corner", box(Vec3(1)), capsule(0.5f, 3, 1),
+         [](float g) {
+             const float d = 0.5f + g;  // the capsule's side this far from the box's upright edge
+             return Vec3(0.5f + d * std::sqrt(0.5f), 0, 0.5f + d * std::sqrt(0.5f));
+         }},
         {"sphere scaled by 2",
          [this](GameObject* o) {
              o->transform().SetLocalScale(Vec3(2));

@@ -8,6 +8,7 @@
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/EngineAudioContent.h"
 #include "game/ContentTypes.h"
 #include "game/common/GameSounds.h"
 
@@ -25,7 +26,7 @@ TEST(ShippedSoundsTest, EveryEffectIsHeardShortAndUnclippedAndTheMusicLoopsSmoot
     ASSERT_TRUE(sounds);
     const auto settings = content.Record<AudioSettings>("Audio");
     ASSERT_TRUE(settings);
-    const auto bank = SoundBank::Generate(content);
+    const auto bank = GenerateSoundBank(content);
 
     const auto peak = [](std::span<const float> s) {
         float p = 0;
