@@ -10,10 +10,13 @@
 
 #include "app/ArgumentText.h"
 #include "app/AutoPlayer.h"
+#include "app/Balance.h"
 #include "app/BoardTargets.h"
 #include "app/BotSight.h"
+#include "app/ContentReload.h"
 #include "app/OutputFiles.h"
 #include "app/ScenarioScript.h"
+#include "app/ScriptRecorder.h"
 #include "app/Snapshot.h"
 #include "app/WindowedPlay.h"
 #include "engine/camera/Camera.h"
@@ -24,6 +27,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/input/TouchScreen.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/UrlOpener.h"
@@ -35,6 +40,7 @@
 #include "game/ContentTypes.h"
 #include "game/common/ResourceHandler.h"
 #include "game/common/Statistics.h"
+#include "game/flow/Level.h"
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/LevelManagerController.h"
 #include "game/horde/Infested.h"
@@ -53,6 +59,9 @@ constexpr int kStoreInUse = 3;
 constexpr int kBotStuck = 4;
 // Game time the bot may spend on one level without a result before it gives up.
 constexpr double kBotPatienceSeconds = 300;
+// A --balance run gives a level this long before it counts it as lost where the horde stands (stuck on an
+// obstacle, say) and goes on to the next: far longer than any level takes to play.
+constexpr double kBalancePatienceSeconds = 150;
 
 int Fail(const std::string& line, int status = kBadInput) {
     std::cerr << line << "\n";
@@ -128,6 +137,9 @@ public:
         Remember();
     }
     int results() const { return _results; }
+    // Called after each result is counted, with the level's index in the list, won, progress and the game
+    // time the level took from its load.
+    std::function<void(int, bool, float, double)> onResult;
 
 private:
     // A won level moves the saved index and number on before its result is raised, so both are taken when
@@ -135,9 +147,11 @@ private:
     void Remember() {
         if (LevelManagerBase* m = _manager.Get()) _index = m->CurrentLevelIndex();
         _number = Statistics::PlayerLevel();
+        _loadedAt = Time::time();
     }
     void Report(bool won, float progress, int /*kills*/) {
         ++_results;
+        if (onResult) onResult(_index, won, progress, Time::time() - _loadedAt);
         if (_print)
             std::cout << "level " << _results << ": index " << _index << " LEVEL " << _number << " "
                       << (won ? "won" : "lost") << " progress " << progress << " money "
@@ -159,6 +173,7 @@ private:
     int _results = 0;
     int _index = 0;
     int _number = 0;
+    double _loadedAt = 0;
 };
 
 enum class StoreUse { Saved, NotSaved, InUse, NotAStore };
@@ -221,6 +236,22 @@ struct App::State {
     // A script or the bot owns the touch screen; the window then leaves the player's pointer out.
     bool driven = false;
     std::optional<StopSignals> stopSignals;
+    // One run of a --balance table: its player and the levels it plays in order, each once.
+    std::optional<AutoPlayer::Style> balanceStyle;
+    std::vector<int> balanceLevels;
+    std::size_t balanceNext = 0;
+    int balanceStuck = 0, balanceSeen = 0;
+    double balanceSince = 0;
+    AutoPlayer::MergeFinder merge;
+    std::optional<ScriptRecorder> recorder;
+    std::optional<ContentReload> reload;
+
+    // A lost level is left for the next one, as the developer panel's level picker would, and money and
+    // squad go on as they are.
+    void BalanceJump() {
+        if (balanceNext < balanceLevels.size())
+            Statistics::SetCurrentLevelIndex(balanceLevels[balanceNext++] - 1);
+    }
 };
 
 bool App::State::WriteScriptSnapshot(const std::string& name) {
@@ -242,6 +273,17 @@ App::~App() = default;
 int App::Init() {
     State& s = *_state;
     RunOptions& options = s.options;
+    bool careless = false;
+    if (options.balanceRun) {
+        const auto parsed = ParseBalanceRun(*options.balanceRun);
+        if (!parsed) return Fail("horde: --balance-run: expected PLAYER:LEVELS such as bot:1,2,3");
+        s.balanceStyle = BalanceStyle(parsed->first, options.seed);
+        if (!s.balanceStyle)
+            return Fail("horde: --balance-run: unknown player " + QuoteForError(parsed->first));
+        careless = parsed->first == kBalancePlayers[1];
+        s.balanceLevels = parsed->second;
+        options.levels = static_cast<int>(s.balanceLevels.size());
+    }
     if (!options.headless) {
         std::string whyNot;
         s.window = WindowedPlay::TryOpen(&whyNot);
@@ -260,7 +302,8 @@ int App::Init() {
     std::vector<OutputPath> outputs;
     for (const auto& [flag, path] :
          {std::pair{"--log", &options.logPath}, std::pair{"--analytics", &options.analyticsPath},
-          std::pair{"--snapshot", &options.snapshotPath}, std::pair{"--screenshot", &options.screenshotPath}})
+          std::pair{"--snapshot", &options.snapshotPath}, std::pair{"--screenshot", &options.screenshotPath},
+          std::pair{"--record", &options.recordPath}})
         if (*path) outputs.push_back({flag, **path});
     if (auto problem = CheckOutputPaths(outputs, inputs)) return Fail(*problem);
     for (const OutputPath& output : outputs)
@@ -321,6 +364,17 @@ int App::Init() {
     // The bot told how many levels to play reports each of them.
     s.watcher.emplace(options.printProgress || (options.autoplay && options.levels));
 
+    s.reload.emplace(s.content, options.contentDir);
+    if (s.balanceStyle) {
+        s.BalanceJump();
+        s.watcher->onResult = [&s](int index, bool won, float progress, double seconds) {
+            std::cout << "balance " << (index + 1) << " " << (won ? 1 : 0) << " " << progress << " "
+                      << ResourceHandler::GetResourceCount(Enums::ResourceType::Money) << " " << seconds
+                      << std::endl;
+            s.BalanceJump();
+        };
+    }
+
     // The first scene is there before the first frame, as on a device.
     engine.world().RequestLoad(0);
     engine.world().ProcessSceneLoads();
@@ -329,12 +383,18 @@ int App::Init() {
         if (const auto notice = s.content.Template("StoreNotice"))
             if (GameObject* shown = notice->Instantiate()) DontDestroyOnLoad(shown);
 
-    if (options.autoplay) s.bot.emplace();
+    if (s.balanceStyle)
+        s.bot.emplace(*s.balanceStyle);
+    else if (options.autoplay)
+        s.bot.emplace();
+    // The careless player merges only what the first level taught: two of the weakest.
+    s.merge = [careless] { return FindMerge(careless ? InfestedType::Average : InfestedType::Super); };
+    if (options.recordPath) s.recorder.emplace();
     s.steer = [&sight = s.sight]() -> std::optional<std::array<float, 2>> {
         if (auto d = sight.SteerDirection()) return std::array{d->x, d->y};
         return std::nullopt;
     };
-    s.botWatched = options.autoplay && !options.seconds && !options.frames;
+    s.botWatched = options.autoplay && !options.seconds && !options.frames && !s.balanceStyle;
     s.driven = s.script.has_value() || s.bot.has_value();
     s.stopSignals.emplace();
     return 0;
@@ -347,7 +407,24 @@ bool App::Frame() {
     if (engine.quitRequested() || s.stopSignals->received()) return false;
     if (options.frames && Time::frameCount() >= *options.frames) return false;
     if (options.seconds && Time::time() + 1e-9 >= *options.seconds) return false;
-    if (options.autoplay && options.levels && s.watcher->results() >= *options.levels) return false;
+    if (options.autoplay && options.levels && s.watcher->results() + s.balanceStuck >= *options.levels)
+        return false;
+    if (s.balanceStyle && s.watcher->results() + s.balanceStuck != s.balanceSeen) {
+        s.balanceSeen = s.watcher->results() + s.balanceStuck;
+        s.balanceSince = Time::time();
+    } else if (s.balanceStyle && Time::time() - s.balanceSince >= kBalancePatienceSeconds) {
+        // Where the horde stood, for the table.
+        float progress = 0;
+        if (auto* controller = FindObjectOfType<LevelManagerController>())
+            if (LevelManagerBase* manager = controller->Current())
+                if (Level* level = manager->CurrentLevel()) progress = level->Progress().CurrentValue;
+        std::cout << "balance " << s.balanceLevels[s.balanceNext - 1] << " stuck " << progress << std::endl;
+        ++s.balanceStuck;
+        s.BalanceJump();
+        // The level is played afresh from the next one on, as after a result.
+        if (Scene* scene = SceneManager::GetActiveScene()) engine.world().RequestLoad(scene->buildIndex());
+        s.bot.emplace(*s.balanceStyle);
+    }
     if (s.botWatched && s.watcher->results() != s.resultsSeen) {
         s.resultsSeen = s.watcher->results();
         s.lastResultTime = Time::time();
@@ -362,7 +439,10 @@ bool App::Frame() {
         return false;
     }
     if (s.window && !s.window->BeginFrame(*s.touches, s.driven)) return false;
-    const double dt = s.window ? s.window->FrameSeconds(s.driven) : Engine::kHeadlessDeltaTime;
+    if (s.window && s.window->TakeReloadRequest()) s.reload->Reload(engine);
+    // A recorded run steps as a headless one does, so that its script replays to the same end.
+    const double dt =
+        s.window ? s.window->FrameSeconds(s.driven || s.recorder.has_value()) : Engine::kHeadlessDeltaTime;
     std::optional<TouchSample> sample;
     if (s.script) {
         if (s.script->Finished() && !s.script->Error() && !options.frames && !options.seconds) return false;
@@ -376,7 +456,7 @@ bool App::Frame() {
             return false;
         }
     } else if (s.bot) {
-        sample = s.bot->Step(ResolveForBot, FindMerge, s.steer);
+        sample = s.bot->Step(ResolveForBot, s.merge, s.steer);
     }
     if (s.driven) {
         if (sample && !s.fingerDown) {
@@ -389,6 +469,14 @@ bool App::Frame() {
         s.fingerDown = sample.has_value();
     }
     engine.Step(dt);
+    if (s.recorder) {
+        std::optional<TouchSample> seen;
+        for (const Touch& touch : s.touches->touches())
+            if (touch.fingerId == 0 && touch.phase != TouchPhase::Ended &&
+                touch.phase != TouchPhase::Canceled)
+                seen = TouchSample{true, touch.position.x, touch.position.y};
+        s.recorder->Frame(seen);
+    }
     s.watcher->Poll();
     if (s.window) s.window->EndFrame(s.driven);
     return true;
@@ -404,6 +492,14 @@ int App::Shutdown() {
         if (!s.window->WriteScreenshot(*options.screenshotPath, error)) {
             std::cerr << "horde: --screenshot: cannot write '" << PathForError(*options.screenshotPath)
                       << "' (" << error << ")\n";
+            if (status == 0) status = kBadInput;
+        }
+    }
+    if (s.recorder) {
+        std::string error;
+        if (!WriteFileReplacing(*options.recordPath, s.recorder->Text(options.seed), error)) {
+            std::cerr << "horde: --record: cannot write '" << PathForError(*options.recordPath) << "' ("
+                      << error << ")\n";
             if (status == 0) status = kBadInput;
         }
     }

@@ -1,5 +1,6 @@
 #include "app/AutoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -27,10 +28,44 @@ bool AutoPlayer::SeesButton(const ScriptPlayer::Resolver& find) const {
     return false;
 }
 
+std::array<float, 2> AutoPlayer::Aim(std::array<float, 2> direction) {
+    if (_style.aimJitterDegrees <= 0) return direction;
+    // A person's aim is off by a while, not by a new amount every tenth of a second (which would average
+    // out): one error is kept for several looks.
+    if (_jitterLooks++ % kJitterHoldLooks == 0) {
+        // xorshift64: small, exact on every platform, and its own stream.
+        _random ^= _random << 13;
+        _random ^= _random >> 7;
+        _random ^= _random << 17;
+        const double unit = static_cast<double>(_random >> 11) / static_cast<double>(1ull << 53);
+        _jitter = (unit * 2 - 1) * _style.aimJitterDegrees * 3.14159265358979 / 180;
+    }
+    const double angle = _jitter;
+    const double c = std::cos(angle), s = std::sin(angle);
+    return {static_cast<float>(direction[0] * c - direction[1] * s),
+            static_cast<float>(direction[0] * s + direction[1] * c)};
+}
+
 TouchSample AutoPlayer::SteerSample(const Steerer& steer) {
-    if (steer && (_steerFrames - 1) % kSteerLookFrames == 0) {
+    if (_style.steer && steer && (_steerFrames - 1) % kSteerLookFrames == 0) {
         const auto direction = steer();
-        _steerDirection = direction ? *direction : std::array<float, 2>{0, 1};
+        const std::array<float, 2> seen = Aim(direction ? *direction : std::array<float, 2>{0, 1});
+        // The finger turns to what was seen `reactionFrames` ago: looks are kSteerLookFrames apart.
+        const int delay = std::min<int>(_style.reactionFrames / kSteerLookFrames, _seen.size() - 1);
+        if (delay == 0) {
+            _steerDirection = seen;
+        } else {
+            if (_seenCount == static_cast<int>(_seen.size())) {
+                std::copy(_seen.begin() + 1, _seen.end(), _seen.begin());
+                --_seenCount;
+            }
+            _seen[_seenCount++] = seen;
+            if (_seenCount > delay) {
+                _steerDirection = _seen[0];
+                std::copy(_seen.begin() + 1, _seen.begin() + _seenCount, _seen.begin());
+                --_seenCount;
+            }
+        }
     }
     return TouchSample{true, kCentreX + kSteerReach * _steerDirection[0],
                        kCentreY + kSteerReach * _steerDirection[1]};
@@ -101,7 +136,10 @@ std::optional<TouchSample> AutoPlayer::Step(const ScriptPlayer::Resolver& find, 
     if (auto centre = FindButton(find, kMergePhaseButton)) return tap(*centre, false);
     for (const char* name : kOnwardButtons) {
         if (auto centre = FindButton(find, name)) {
-            if (std::string_view(name) == "start") _mergeDrags = 0;
+            if (std::string_view(name) == "start") {
+                _mergeDrags = 0;
+                _seenCount = 0;  // what was seen on the last level is no guide to this one
+            }
             return tap(*centre, true);
         }
     }

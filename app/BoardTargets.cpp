@@ -56,7 +56,7 @@ std::optional<std::array<float, 2>> ResolveForBot(const ScriptTarget& target) {
 
 // Two infested of one type that can merge, as the board shows them: the later cell is dragged onto the
 // earlier one.
-std::optional<AutoPlayer::MergeMove> FindMerge() {
+std::optional<AutoPlayer::MergeMove> FindMerge(InfestedType below) {
     auto* board = FindObjectOfType<MergeManager>();
     if (!board || board->LevelStarted()) return std::nullopt;
     const auto& cells = board->MergeCells();
@@ -68,7 +68,8 @@ std::optional<AutoPlayer::MergeMove> FindMerge() {
     };
     for (size_t to = 0; to < cells.size(); ++to) {
         Infested* a = cells[to] ? cells[to]->Occupant() : nullptr;
-        if (!a || !MergeCell::NextType(a->Type())) continue;
+        if (!a || !MergeCell::NextType(a->Type()) || static_cast<int>(a->Type()) >= static_cast<int>(below))
+            continue;
         for (size_t from = 0; from < cells.size(); ++from) {
             if (from == to) continue;
             Infested* b = cells[from] ? cells[from]->Occupant() : nullptr;

@@ -5,6 +5,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/ScenarioScript.h"
+#include "game/horde/InfestedType.h"
 
 // Where a script's or the bot's finger lands, read off the running game; shared by the headless runner and
 // the benchmarks that play as it does.
@@ -16,7 +17,8 @@ std::optional<std::array<float, 2>> ResolveTarget(const ScriptTarget& target);
 // offered.
 std::optional<std::array<float, 2>> ResolveForBot(const ScriptTarget& target);
 // Two infested of one type that can merge, as the board shows them: the later cell is dragged onto the
-// earlier one.
-std::optional<AutoPlayer::MergeMove> FindMerge();
+// earlier one. Only infested of a type below `below` are merged (a player who learnt one merge makes no
+// other).
+std::optional<AutoPlayer::MergeMove> FindMerge(InfestedType below = InfestedType::Super);
 
 }  // namespace horde

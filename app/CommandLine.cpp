@@ -65,7 +65,7 @@ const char* Expected(ValueKind kind) {
 struct Flags {
     bool headless = false;
     bool autoplay = false;
-    std::array<ValueFlag, 11> values{{
+    std::array<ValueFlag, 15> values{{
         {"prefs",
          ValueKind::Path,
          "PATH",
@@ -76,7 +76,11 @@ struct Flags {
         {"analytics", ValueKind::Path, "PATH", "write the analytics calls there, one JSON object a line", {}},
         {"seed", ValueKind::Whole, "N", "seed of every random draw (default: from the clock)", {}},
         {"script", ValueKind::Path, "PATH", "drive the touch screen from a scenario script", {}},
-        {"levels", ValueKind::Whole, "N", "with --autoplay: stop after N level results", {}},
+        {"levels",
+         ValueKind::Whole,
+         "N",
+         "with --autoplay: stop after N level results; with --balance: all or a list such as 1,4,7",
+         {}},
         {"seconds", ValueKind::Seconds, "S", "stop after S seconds of game time", {}},
         {"frames", ValueKind::Whole, "N", "stop after N frames", {}},
         {"snapshot", ValueKind::Path, "PATH", "at exit, write the state snapshot there", {}},
@@ -84,6 +88,18 @@ struct Flags {
          ValueKind::Path,
          "PATH",
          "at exit, write a PNG of the last frame there (needs a window)",
+         {}},
+        {"record", ValueKind::Path, "PATH", "write every touch there as a scenario script for --script", {}},
+        {"balance",
+         ValueKind::Whole,
+         "N",
+         "play every level headless with N seeds for three players; print the table, write --csv",
+         {}},
+        {"csv", ValueKind::Path, "PATH", "where --balance writes its table (default: balance.csv)", {}},
+        {"balance-run",
+         ValueKind::Path,
+         "PLAYER:LEVELS",
+         "one run of a --balance table (used by --balance)",
          {}},
     }};
 
@@ -141,6 +157,31 @@ std::variant<RunOptions, CommandLineError> ParseCommandLine(int argc, const char
         argc = 1;
         argv = kBare;
     }
+    // --check-content takes its folder only when one follows, which CLI11 cannot say; it is taken out here.
+    bool checkContent = false;
+    std::optional<std::string> checkDir;
+    std::vector<const char*> kept;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i] ? argv[i] : "";
+        if (i > 0 && arg == "--check-content") {
+            if (checkContent) return Bad("--check-content: given more than once");
+            checkContent = true;
+            if (i + 1 < argc && argv[i + 1] && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0')
+                checkDir = argv[++i];
+            continue;
+        }
+        if (i > 0 && arg.starts_with("--check-content=")) {
+            if (checkContent) return Bad("--check-content: given more than once");
+            checkContent = true;
+            checkDir = std::string(arg.substr(16));
+            if (checkDir->empty()) return Bad("--check-content: expected a folder, got ''");
+            continue;
+        }
+        kept.push_back(argv[i]);
+    }
+    kept.push_back(nullptr);
+    argc = static_cast<int>(kept.size()) - 1;
+    argv = kept.data();
     Flags flags;
     // Read before CLI11, which accepts "--headless=true" (but not "=1") and reads "--frames=" as asking for
     // the next argument ("--frames= 3").
@@ -208,6 +249,8 @@ std::variant<RunOptions, CommandLineError> ParseCommandLine(int argc, const char
                                QuoteForError(value));
                 break;
             case ValueKind::Whole:
+                // --balance takes a list of levels, read below.
+                if (flag.name == std::string_view("levels") && !flags.Value("balance").values.empty()) break;
                 if (!ParseWhole<std::uint64_t>(value)) {
                     if (AllDigits(value))
                         return Bad(dashed + ": expected a whole number from 0 to " +
@@ -247,6 +290,39 @@ std::variant<RunOptions, CommandLineError> ParseCommandLine(int argc, const char
     } else {
         options.seed = SeedFromClock();
     }
+    if (!flags.Value("balance").values.empty()) {
+        const std::uint64_t seeds = *whole("balance");
+        if (seeds < 1 || seeds > 10000)
+            return Bad("--balance: expected a number of seeds from 1 to 10000, got " +
+                       QuoteForError(flags.Value("balance").values.front()));
+        options.balanceSeeds = static_cast<int>(seeds);
+        if (auto list = path("levels"); list && *list != "all") {
+            std::string_view rest = *list;
+            while (true) {
+                const std::size_t comma = rest.find(',');
+                const auto number = ParseWhole<std::uint64_t>(rest.substr(0, comma));
+                if (!number || *number < 1 || *number > 100000)
+                    return Bad(
+                        "--levels: expected all or a list of level numbers from 1 such as 1,4,7, got " +
+                        QuoteForError(*list));
+                options.balanceLevels.push_back(static_cast<int>(*number));
+                if (comma == std::string_view::npos) break;
+                rest.remove_prefix(comma + 1);
+            }
+        }
+        if (options.autoplay || options.scriptPath || options.snapshotPath || options.screenshotPath ||
+            flags.headless || whole("frames") || !flags.Value("seconds").values.empty() || flags.autoplay)
+            return Bad("--balance runs its own headless games; give it only --levels, --csv, --content");
+        if (auto csv = path("csv")) options.csvPath = *csv;
+        options.contentDir = path("content").value_or(HORDE_DEFAULT_CONTENT_DIR);
+        return options;
+    }
+    if (path("csv")) return Bad("--csv: needs --balance");
+    options.balanceRun = path("balance-run");
+    if (options.balanceRun && !options.autoplay) return Bad("--balance-run: needs --autoplay");
+    options.recordPath = path("record");
+    if (options.recordPath && options.autoplay)
+        return Bad("--record: the bot's touches are not recorded; drop --autoplay");
     if (auto levels = whole("levels")) {
         constexpr auto kMaxLevels = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
         if (*levels > kMaxLevels)
@@ -263,6 +339,10 @@ std::variant<RunOptions, CommandLineError> ParseCommandLine(int argc, const char
     // One finger on the screen: the script and the bot would fight over it.
     if (options.scriptPath && options.autoplay)
         return Bad("--script and --autoplay both drive the touch; give one");
+    if (checkContent) {
+        options.checkContent = true;
+        if (checkDir) options.contentDir = *checkDir;
+    }
     return options;
 }
 

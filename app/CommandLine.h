@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace horde {
 
@@ -38,6 +39,18 @@ struct RunOptions {
     std::optional<std::string> screenshotPath;
     // Print a line per level result on stdout; set by FallBackToHeadless, not by a flag.
     bool printProgress = false;
+    // --check-content [DIR]: check every content file of DIR (or of contentDir) and exit.
+    bool checkContent = false;
+    // Every touch of the run written there as a scenario script, for --script to replay.
+    std::optional<std::string> recordPath;
+    // --balance N: play the levels with N seeds for each of the three players and print the table.
+    std::optional<int> balanceSeeds;
+    // Levels of --balance (1-based positions in the level list, in play order); empty for all of them.
+    std::vector<int> balanceLevels;
+    // Where --balance writes its table as CSV.
+    std::string csvPath = "balance.csv";
+    // One run of a --balance table (set by --balance for its own processes): the player and the levels.
+    std::optional<std::string> balanceRun;
 };
 
 // Why the program ends before running: --help (usage text, exit status 0, for stdout) or a bad argument (one

@@ -117,6 +117,10 @@ bool WindowedPlay::BeginFrame(TouchScreen& touches, bool driven) {
     return true;
 }
 
+bool WindowedPlay::TakeReloadRequest() {
+    return _impl->window->TakeReloadRequests() > 0;
+}
+
 double WindowedPlay::FrameSeconds(bool driven) {
     const double wall = _impl->window->TakeFrameSeconds(1.0);
     _impl->lastFrameSeconds = wall;

@@ -27,6 +27,8 @@ public:
     // Events of the frame: the player's pointer goes to `touches` unless `driven` (a script or the bot owns
     // the touch screen). False once the player closed the window or pressed Esc.
     bool BeginFrame(TouchScreen& touches, bool driven);
+    // True once after the player pressed F5 (reload the content from disk).
+    bool TakeReloadRequest();
     // Seconds of game time for this frame: the display's frame time, at most 1/20 s so that a stall never
     // moves bodies through walls; a driven run keeps the headless 1/60 s so it repeats exactly.
     double FrameSeconds(bool driven);

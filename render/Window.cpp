@@ -126,6 +126,10 @@ void Window::HandleEvent(const void* raw, TouchScreen& touches, bool feedInput) 
             ++_devPanelToggles;
             return;
         }
+        if (e.key.keysym.sym == SDLK_F5) {
+            ++_reloadRequests;
+            return;
+        }
     }
     if (_listener && _listener(raw)) return;
     if (!feedInput) return;
@@ -187,6 +191,12 @@ double Window::TakeFrameSeconds(double maxSeconds) {
         static_cast<double>(now - _lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
     _lastCounter = now;
     return std::clamp(seconds, 0.0, maxSeconds);
+}
+
+int Window::TakeReloadRequests() {
+    const int n = _reloadRequests;
+    _reloadRequests = 0;
+    return n;
 }
 
 int Window::TakeDevPanelToggles() {

@@ -41,6 +41,8 @@ public:
 
     // F1 presses since the last call.
     int TakeDevPanelToggles();
+    // Presses of F5 (reload the content) since the last call.
+    int TakeReloadRequests();
 
     // Drawing pixels of the whole window, and the part of it that shows the design screen.
     IVec2 drawableSize() const;
@@ -70,6 +72,7 @@ private:
     bool _mouseDown = false;
     long long _fingerDown = -1;  // the touch-screen finger that plays, if a real touch screen is used
     int _devPanelToggles = 0;
+    int _reloadRequests = 0;
     unsigned long long _lastCounter = 0;
     EventListener _listener;
 };

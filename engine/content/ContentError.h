@@ -17,6 +17,7 @@ struct ContentError {
     // a file name, a key or a value) are shown as '?' and over-long parts are cut, so nothing in a content
     // folder can break the line or drive the terminal.
     std::string Line() const;
+    bool operator==(const ContentError&) const = default;
 };
 
 // Text made safe for one line of a terminal: control bytes (C0, DEL, C1) and bytes that are not UTF-8 become

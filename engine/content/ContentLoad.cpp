@@ -198,8 +198,8 @@ const std::set<std::string, std::less<>> kNodeKeys = {
 
 }  // namespace
 
-ContentLoad::ContentLoad(const ContentRegistry& registry, std::string contentDir)
-    : _registry(registry), _contentDir(std::move(contentDir)) {
+ContentLoad::ContentLoad(const ContentRegistry& registry, std::string contentDir, bool collect)
+    : _registry(registry), _contentDir(std::move(contentDir)), _collect(collect) {
     std::error_code ec;
     _realContentDir = fs::weakly_canonical(fs::absolute(_contentDir, ec), ec);
 }
@@ -267,6 +267,16 @@ bool ContentLoad::Fail(const std::string& pointer, std::string what) {
     if (!_error)
         _error = ContentError{_contexts.empty() ? _contentDir : Current().shown, pointer, std::move(what)};
     return false;
+}
+
+bool ContentLoad::Keep() {
+    if (!_collect) return false;
+    if (_error) {
+        // A template copied in several places fails once; the same line twice tells nothing new.
+        if (std::find(_errors.begin(), _errors.end(), *_error) == _errors.end()) _errors.push_back(*_error);
+        _error.reset();
+    }
+    return true;
 }
 
 bool ContentLoad::FailExpected(const Json& value, const std::string& pointer, std::string_view expected) {
@@ -516,10 +526,23 @@ bool ContentLoad::LoadBuildSettings(ContentDatabase& db) {
 
 bool ContentLoad::ParseTemplate(TemplateFile& file) {
     if (file.state == ParseState::Done) return true;
+    if (file.state == ParseState::Failed) return false;
     file.state = ParseState::Parsing;
+    const size_t contexts = _contexts.size();
+    if (ParseTemplateTree(file)) return true;
+    // The copy that asked for it goes on in its own file.
+    file.state = ParseState::Failed;
+    _contexts.resize(contexts);
+    return false;
+}
+
+bool ContentLoad::ParseTemplateTree(TemplateFile& file) {
     Push(file.relative, "template " + file.name, true);
+    const size_t errorsBefore = _errors.size();
     size_t counter = 0;
     if (!ParseNode(file.json, "", file.root, counter, 0)) return false;
+    // Errors kept from this tree: its references would only repeat them.
+    if (_errors.size() != errorsBefore) return false;
     // A template's root is named after its file unless the file says otherwise.
     if (!file.json.contains("name")) file.root.name = file.name;
     if (!ResolveReferences({&file.root})) return false;
@@ -550,10 +573,12 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
     if (!json.is_object())
         return FailExpected(json, pointer, "a node {\"name\": ..., \"components\": [...]}");
     for (const auto& [key, value] : json.items())
-        if (!kNodeKeys.contains(key))
-            return Fail(Child(pointer, key),
-                        "unknown key of a node (expected one of name, id, active, layer, "
-                        "position, rotation, scale, components, children, template)");
+        if (!kNodeKeys.contains(key) &&
+            !Fail(Child(pointer, key),
+                  "unknown key of a node (expected one of name, id, active, layer, "
+                  "position, rotation, scale, components, children, template)") &&
+            !Keep())
+            return false;
     if (depth >= ContentLoader::kMaxObjectDepth)
         return Fail(pointer, fmt::format("objects nested deeper than {} levels (template copies included)",
                                          ContentLoader::kMaxObjectDepth));
@@ -613,13 +638,15 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
                 if (auto id = child.find("id"); id != child.end() && id->is_string()) {
                     if (auto target = copied->ids.find(id->get_ref<const std::string&>());
                         target != copied->ids.end()) {
-                        if (!ParseOverride(child, Child(at, i), out, index, target->second)) return false;
+                        if (!ParseOverride(child, Child(at, i), out, index, target->second) && !Keep())
+                            return false;
                         continue;
                     }
                 }
             }
             out.children.emplace_back();
-            if (!ParseNode(child, Child(at, i), out.children.back(), counter, depth + 1)) return false;
+            if (!ParseNode(child, Child(at, i), out.children.back(), counter, depth + 1) && !Keep())
+                return false;
         }
     }
     return true;
@@ -670,26 +697,33 @@ bool ContentLoad::ParseNodeKeys(const Json& json, const std::string& pointer, Pa
         out.name = name->get<std::string>();
     }
     if (auto active = json.find("active"); active != json.end()) {
-        if (!active->is_boolean()) return FailExpected(*active, Child(pointer, "active"), "true or false");
-        out.active = active->get<bool>();
+        if (active->is_boolean())
+            out.active = active->get<bool>();
+        else if (!FailExpected(*active, Child(pointer, "active"), "true or false") && !Keep())
+            return false;
     }
     if (auto layer = json.find("layer"); layer != json.end())
-        if (!ReadLayer(*layer, Child(pointer, "layer"), out.layer)) return false;
+        if (!ReadLayer(*layer, Child(pointer, "layer"), out.layer) && !Keep()) return false;
     if (auto position = json.find("position"); position != json.end())
         if (!FieldSource(*this, &*position, Child(pointer, "position"))
-                 .ReadVec3(out.position, ContentLoader::PositionBounds()))
+                 .ReadVec3(out.position, ContentLoader::PositionBounds()) &&
+            !Keep())
             return false;
     if (auto rotation = json.find("rotation"); rotation != json.end())
         if (!FieldSource(*this, &*rotation, Child(pointer, "rotation"))
-                 .ReadEulerRotation(out.rotation, ContentLoader::RotationBounds()))
+                 .ReadEulerRotation(out.rotation, ContentLoader::RotationBounds()) &&
+            !Keep())
             return false;
     if (auto scale = json.find("scale"); scale != json.end()) {
         FieldSource source(*this, &*scale, Child(pointer, "scale"));
         if (source.IsNumber()) {
             float s = 1;
-            if (!source.ReadFloat(s, ContentLoader::ScaleBounds())) return false;
-            out.scale = Vec3(s);
-        } else if (!source.ReadVec3(out.scale, ContentLoader::ScaleBounds())) {
+            if (!source.ReadFloat(s, ContentLoader::ScaleBounds())) {
+                if (!Keep()) return false;
+            } else {
+                out.scale = Vec3(s);
+            }
+        } else if (!source.ReadVec3(out.scale, ContentLoader::ScaleBounds()) && !Keep()) {
             return false;
         }
     }
@@ -697,7 +731,8 @@ bool ContentLoad::ParseNodeKeys(const Json& json, const std::string& pointer, Pa
         std::string at = Child(pointer, "components");
         if (!components->is_array()) return FailExpected(*components, at, "a list of components");
         for (size_t i = 0; i < components->size(); ++i)
-            if (!ParseComponent((*components)[i], Child(at, i), out, inheritedComponents)) return false;
+            if (!ParseComponent((*components)[i], Child(at, i), out, inheritedComponents) && !Keep())
+                return false;
     }
     return true;
 }
@@ -713,17 +748,20 @@ bool ContentLoad::ParseFields(const Json& json, const std::string& pointer, cons
         if (known) continue;
         std::vector<std::string> names;
         for (const FieldInfo& f : fields) names.push_back(f.name);
-        return Fail(Child(pointer, key),
-                    names.empty()
-                        ? fmt::format("unknown field: {} has no fields", typeName)
-                        : fmt::format("unknown field of {} (its fields: {})", typeName, Join(names)));
+        Fail(Child(pointer, key),
+             names.empty() ? fmt::format("unknown field: {} has no fields", typeName)
+                           : fmt::format("unknown field of {} (its fields: {})", typeName, Join(names)));
+        if (!Keep()) return false;
     }
     // In the order the type describes them, so setters see their inputs in a fixed order.
     for (const FieldInfo& f : fields) {
         auto value = json.find(f.name);
         if (value == json.end()) continue;
         FieldApplier apply;
-        if (!f.read(FieldSource(*this, &*value, Child(pointer, f.name)), f.options, apply)) return false;
+        if (!f.read(FieldSource(*this, &*value, Child(pointer, f.name)), f.options, apply)) {
+            if (!Keep()) return false;
+            continue;
+        }
         out.push_back({std::move(apply), 0});
     }
     return true;
@@ -806,7 +844,8 @@ bool ContentLoad::ParseScene(const std::string& relative, BuildScene& out) {
         if (!CountObjects("/objects", 0, objects->size())) return false;
         roots.resize(objects->size());
         for (size_t i = 0; i < objects->size(); ++i)
-            if (!ParseNode((*objects)[i], Child("/objects", i), roots[i], counter, 0)) return false;
+            if (!ParseNode((*objects)[i], Child("/objects", i), roots[i], counter, 0) && !Keep())
+                return false;
         _objectsLoaded += counter;
     }
     std::vector<const ParsedNode*> rootPointers;
@@ -929,8 +968,10 @@ bool ContentLoad::CheckRestingPairs(const std::vector<const ParsedNode*>& roots,
 
 bool ContentLoad::ParseRecord(RecordFile& file) {
     Push(file.relative, "record " + file.name, false);
+    const size_t errorsBefore = _errors.size();
     if (!ParseFields(file.json, "", file.type->name, file.type->fields, false, file.fields)) return false;
     Pop();
+    if (_errors.size() != errorsBefore) return false;
     return true;
 }
 
@@ -1067,16 +1108,33 @@ bool ContentLoad::CheckCycles() {
 std::optional<ContentError> ContentLoad::Run(ContentDatabase& out) {
     ContentDatabase db;
     if (!LoadBuildSettings(db) || !DiscoverTemplates() || !DiscoverRecords()) return _error;
+    // A file that failed leaves its context behind; the next file starts from the bottom again.
+    auto next = [this] {
+        _contexts.clear();
+        return Keep();
+    };
     for (auto& [name, file] : _templates)
-        if (!ParseTemplate(file)) return _error;
+        if (!ParseTemplate(file) && !next()) return _error;
+    bool recordsRead = true;
     for (auto& [name, file] : _records)
-        if (!ParseRecord(file)) return _error;
+        if (!ParseRecord(file)) {
+            recordsRead = false;
+            if (!next()) return _error;
+        }
     for (const std::string& relative : _scenePaths) {
         BuildScene scene;
-        if (!ParseScene(relative, scene)) return _error;
+        if (!ParseScene(relative, scene)) {
+            if (!next()) return _error;
+            continue;
+        }
         db._buildScenes.push_back(std::move(scene));
     }
-    if (!CheckCycles() || !CheckRunTimeCopies() || !ValidateRecords()) return _error;
+    // Cycles and the records' own checks need every file read whole.
+    if (!_errors.empty()) return _errors.front();
+    if (!CheckCycles() || !CheckRunTimeCopies() || (recordsRead && !ValidateRecords())) {
+        if (_collect) _errors.push_back(*_error);
+        return _error;
+    }
 
     // Everything checked: fill the templates that fields already hold.
     for (auto& [name, file] : _templates) {

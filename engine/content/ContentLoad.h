@@ -26,8 +26,11 @@ class ContentLoad {
 public:
     using Json = nlohmann::json;
 
-    ContentLoad(const ContentRegistry& registry, std::string contentDir);
+    // `collect`: keep reading past an error (the next field, component, child node or file) so that one run
+    // finds every error it can; Errors() then lists them. Either way nothing is kept when any is found.
+    ContentLoad(const ContentRegistry& registry, std::string contentDir, bool collect = false);
     std::optional<ContentError> Run(ContentDatabase& out);
+    const std::vector<ContentError>& Errors() const { return _errors; }
 
     // For FieldSource, about the file being read now. Each returns false once an error is recorded.
     bool Fail(const std::string& pointer, std::string what);
@@ -45,7 +48,8 @@ public:
     static std::string Excerpt(const Json& value);
 
 private:
-    enum class ParseState { NotYet, Parsing, Done };
+    // Failed: already reported; a copy of it adds no second error.
+    enum class ParseState { NotYet, Parsing, Done, Failed };
     struct TemplateFile {
         std::string name;
         std::string relative;
@@ -111,6 +115,9 @@ private:
     bool DiscoverRecords();
 
     bool ParseTemplate(TemplateFile& file);
+    bool ParseTemplateTree(TemplateFile& file);
+    // After a failed step: when collecting, files the error and says to go on with the next sibling.
+    bool Keep();
     // `depth` is the object level of the node in the tree being built (a root is 0).
     bool ParseNode(const Json& json, const std::string& pointer, ParsedNode& out, size_t& counter,
                    size_t depth);
@@ -142,8 +149,10 @@ private:
 
     const ContentRegistry& _registry;
     std::string _contentDir;
+    bool _collect = false;
     std::filesystem::path _realContentDir;  // links resolved
     std::optional<ContentError> _error;
+    std::vector<ContentError> _errors;
     std::vector<std::unique_ptr<FileContext>> _contexts;
     std::array<std::string, ContentDatabase::kLayerCount> _layerNames{};
     std::array<uint32_t, ContentDatabase::kLayerCount> _collisionMasks{};

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentError.h"
@@ -58,6 +59,12 @@ public:
 
     static std::optional<ContentError> LoadAll(const std::string& contentDir, ContentDatabase& out,
                                                const ContentRegistry& registry = ContentRegistry::Instance());
+    // The same checks, going on past each error to the next field, component, child node or file, for a
+    // designer who wants every mistake of a folder at once. Empty when LoadAll would succeed. An error that
+    // makes later checks meaningless (a file that is not JSON, a broken build list, a reference cycle) still
+    // ends the list there.
+    static std::vector<ContentError> CheckAll(const std::string& contentDir,
+                                              const ContentRegistry& registry = ContentRegistry::Instance());
 };
 
 }  // namespace horde

@@ -1,5 +1,7 @@
 #include "game/flow/LevelManagerBase.h"
 
+#include <algorithm>
+
 #include "engine/core/Math.h"
 #include "game/common/Statistics.h"
 #include "game/flow/Level.h"
@@ -7,9 +9,17 @@
 
 namespace horde {
 
+namespace {
+// The first index of the levels that come back after the list is done; a loop start past the list's end
+// keeps the last level.
+int LoopStart(int loopFrom, int count) {
+    return std::clamp(loopFrom, 0, std::max(count - 1, 0));
+}
+}  // namespace
+
 void LevelManagerBase::Start() {
     const int count = LevelCount();
-    _randomLevelNumber.Init(count);
+    _randomLevelNumber.Init(count - LoopStart(_loopFromLevelIndex, count));
     MyAnalyticsManager::SetUniqueLevelsCount(count);
     MyAnalyticsManager::SetLevelsRandomizer(_levelRandomizerAfterAllLevelsCompleted);
 }
@@ -17,16 +27,18 @@ void LevelManagerBase::Start() {
 void LevelManagerBase::IncreaseLevelNumber() {
     Statistics::SetPlayerLevel(math::AddSaturated(Statistics::PlayerLevel(), 1));
     const int count = LevelCount();
+    const int loopStart = LoopStart(_loopFromLevelIndex, count);
     // A random draw never repeats the level just won, also when it is the first draw of this run.
-    auto draw = [this] {
-        _randomLevelNumber.Avoid(_currentLevelIndex);
-        return _randomLevelNumber.GetAvailable();
+    auto draw = [this, loopStart] {
+        _randomLevelNumber.Avoid(_currentLevelIndex - loopStart);
+        const int drawn = _randomLevelNumber.GetAvailable();
+        return drawn < 0 ? loopStart : drawn + loopStart;
     };
     if (Statistics::AllLevelsCompleted() && _levelRandomizerAfterAllLevelsCompleted) {
         _currentLevelIndex = draw();
     } else if (_currentLevelIndex > count - 2) {
         // The level just won is the last of the list (or beyond it).
-        _currentLevelIndex = _levelRandomizerAfterAllLevelsCompleted ? draw() : 0;
+        _currentLevelIndex = _levelRandomizerAfterAllLevelsCompleted ? draw() : loopStart;
         Statistics::SetAllLevelsCompleted(true);
     } else {
         ++_currentLevelIndex;

@@ -27,7 +27,8 @@ public:
 
     static void Describe(Fields<LevelManagerBase>& f) {
         f.Field("_levelRandomizerAfterAllLevelsCompleted",
-                &LevelManagerBase::_levelRandomizerAfterAllLevelsCompleted);
+                &LevelManagerBase::_levelRandomizerAfterAllLevelsCompleted)
+            .Field("_loopFromLevelIndex", &LevelManagerBase::_loopFromLevelIndex, {.min = 0, .max = 100000});
     }
 
     Level* CurrentLevel() const { return _currentLevel.Get(); }
@@ -51,6 +52,7 @@ public:
     void SetLevelRandomizerAfterAllLevelsCompleted(bool value) {
         _levelRandomizerAfterAllLevelsCompleted = value;
     }
+    void SetLoopFromLevelIndex(int value) { _loopFromLevelIndex = value; }
 
 protected:
     void NotifyOnLevelCompleted(float completePercent, int moneyForKills);
@@ -67,6 +69,10 @@ protected:
 
     Ref<Level> _currentLevel;
     bool _levelRandomizerAfterAllLevelsCompleted = false;
+    // Once the list has been played through, the levels before this index (the tutorial and the first
+    // lessons) are not played again: the list repeats, or the randomizer draws, from here on. 0: the whole
+    // list.
+    int _loopFromLevelIndex = 0;
     int _currentLevelIndex = 0;
     RandomNoRepeate _randomLevelNumber;
 };

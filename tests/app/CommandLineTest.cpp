@@ -104,6 +104,26 @@ TEST(CommandLine, EveryFlagReachesItsField) {
     EXPECT_TRUE(b.seedGiven);
 }
 
+// --check-content takes a folder only when one follows; the balance flags read their own list.
+TEST(CommandLine, ToolFlagsTakeWhatFollowsThem) {
+    const RunOptions bare = ParseOk({"--check-content"});
+    EXPECT_TRUE(bare.checkContent);
+    EXPECT_EQ(ParseOk({"--check-content", "dir", "--log", "l"}).contentDir, "dir");
+    EXPECT_EQ(ParseOk({"--check-content", "--content", "other"}).contentDir, "other");
+    EXPECT_EQ(ParseOk({"--check-content=d2"}).contentDir, "d2");
+    EXPECT_FALSE(ParseOk({"--headless"}).checkContent);
+
+    const RunOptions all = ParseOk({"--balance", "20"});
+    EXPECT_EQ(all.balanceSeeds, 20);
+    EXPECT_TRUE(all.balanceLevels.empty());
+    EXPECT_EQ(all.csvPath, "balance.csv");
+    EXPECT_TRUE(ParseOk({"--balance", "2", "--levels", "all"}).balanceLevels.empty());
+    const RunOptions some = ParseOk({"--balance", "2", "--levels", "1,4,20", "--csv", "out.csv"});
+    EXPECT_EQ(some.balanceLevels, (std::vector<int>{1, 4, 20}));
+    EXPECT_EQ(some.csvPath, "out.csv");
+    EXPECT_EQ(ParseOk({"--headless", "--record", "r.txt"}).recordPath, "r.txt");
+}
+
 TEST(CommandLine, NumbersAtTheirLimits) {
     struct Case {
         std::vector<std::string> args;
@@ -191,6 +211,21 @@ TEST(CommandLine, BadArgumentsGiveOneLineAndStatusTwo) {
         {{"--frames", "1", "2"}, "horde: unexpected argument '2' (see --help)"},
         // A typed escape must not reach the terminal.
         {{"--frames", "a\x1b[2Jb"}, "horde: --frames: expected a whole number >= 0, got 'a?[2Jb'"},
+        {{"--balance", "0"}, "horde: --balance: expected a number of seeds from 1 to 10000, got '0'"},
+        {{"--balance", "3", "--levels", "1,,2"},
+         "horde: --levels: expected all or a list of level numbers from 1 such as 1,4,7, got '1,,2'"},
+        {{"--balance", "3", "--levels", "0"},
+         "horde: --levels: expected all or a list of level numbers from 1 such as 1,4,7, got '0'"},
+        {{"--balance", "3", "--autoplay"},
+         "horde: --balance runs its own headless games; give it only --levels, --csv, --content"},
+        {{"--balance", "3", "--headless"},
+         "horde: --balance runs its own headless games; give it only --levels, --csv, --content"},
+        {{"--csv", "t.csv"}, "horde: --csv: needs --balance"},
+        {{"--record", "r.txt", "--autoplay"},
+         "horde: --record: the bot's touches are not recorded; drop --autoplay"},
+        {{"--balance-run", "bot:1"}, "horde: --balance-run: needs --autoplay"},
+        {{"--check-content", "a", "--check-content"}, "horde: --check-content: given more than once"},
+        {{"--check-content="}, "horde: --check-content: expected a folder, got ''"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -325,5 +325,66 @@ TEST_F(ContentErrorTest, TheFirstErrorInFileOrderIsTheOneReported) {
     EXPECT_EQ(error->what, "expected an integer >= 0, got -5");
 }
 
+// A folder with one mistake gives the same one line when every error is asked for: going on past an error
+// must neither lose it nor add echoes of it.
+TEST_F(ContentErrorTest, CheckingEveryErrorOfAFolderWithOneMistakeGivesTheSameOneLine) {
+    for (const ErrorCase& c : kErrorCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Write("build.json", "{}");
+        Write("templates/Good.json", R"({"components": [{"type": "Walker", "_speed": 3}]})");
+        EXPECT_TRUE(ContentLoader::CheckAll(dir, registry).empty());
+        for (const File& f : c.files) {
+            if (f.text)
+                Write(f.path, f.text);
+            else
+                Remove(f.path);
+        }
+        const std::optional<ContentError> first = Load();
+        ASSERT_TRUE(first.has_value());
+        const std::vector<ContentError> all = ContentLoader::CheckAll(dir, registry);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].Line(), first->Line());
+    }
+}
+
+TEST_F(ContentErrorTest, CheckingEveryErrorListsEachMistakeOfEveryFileInFileOrder) {
+    // Three mistakes in one file: a field of the root's component, a node key of a child, a field of a
+    // grandchild's component; then one in a second file and one in a record.
+    Write("templates/A.json", R"({"components": [{"type": "Walker", "_speed": -5}],
+        "children": [{"name": "c", "scale": [1, 2],
+                      "children": [{"components": [{"type": "Walker", "bogus": 1}]}]}]})");
+    Write("templates/B.json", R"({"components": [{"type": "Nope"}]})");
+    Write("settings/S.json", R"({"type": "Settings", "nope": 2})");
+    const std::vector<ContentError> all = ContentLoader::CheckAll(dir, registry);
+    std::vector<std::string> lines;
+    for (const ContentError& e : all) lines.push_back(e.Line());
+    ASSERT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], In("templates/A.json", "/components/0/_speed: expected an integer >= 0, got -5"));
+    EXPECT_TRUE(lines[1].starts_with(In("templates/A.json", "/children/0/scale: "))) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with(
+        In("templates/A.json", "/children/0/children/0/components/0/bogus: unknown field")))
+        << lines[2];
+    EXPECT_TRUE(lines[3].starts_with(In("templates/B.json", "/components/0/type: "))) << lines[3];
+    EXPECT_TRUE(lines[4].starts_with(In("settings/S.json", "/nope: "))) << lines[4];
+    // The plain load still stops at the first of them, and keeps nothing.
+    const std::optional<ContentError> first = Load();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->Line(), lines[0]);
+    EXPECT_TRUE(db.TemplateNames().empty());
+}
+
+// A broken template copied by others is one mistake: it is listed once, and its copies add nothing.
+TEST_F(ContentErrorTest, ABrokenTemplateCopiedTwiceIsListedOnce) {
+    Write("templates/Base.json", R"({"components": [{"type": "Walker", "_speed": -1}]})");
+    Write("templates/CopyA.json", R"({"template": "Base"})");
+    Write("templates/CopyB.json", R"({"children": [{"template": "Base"}, {"template": "CopyA"}]})");
+    const std::vector<ContentError> all = ContentLoader::CheckAll(dir, registry);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].Line(),
+              In("templates/Base.json", "/components/0/_speed: expected an integer >= 0, got -1"));
+}
+
 }  // namespace
 }  // namespace horde

@@ -100,6 +100,10 @@ std::vector<int> StartedLevels(const std::string& log) {
 TEST_F(HeadlessRunTest, TheSeedDecidesTheRandomLevelsAndTheSameSeedRepeatsTheRunExactly) {
     const fs::path content = dir / "content";
     ASSERT_EQ(testing::MakeWinnableContent(HORDE_CONTENT_DIR, content), "");
+    const int count = testing::ShippedLevelCount(content), loopStart = testing::ShippedLoopStart(content);
+    ASSERT_GT(count, 1);
+    ASSERT_GE(loopStart, 0);
+    const std::string results = std::to_string(count + 4);
     struct Run {
         std::string log, snapshot, calls;
     };
@@ -107,7 +111,7 @@ TEST_F(HeadlessRunTest, TheSeedDecidesTheRandomLevelsAndTheSameSeedRepeatsTheRun
         fs::remove(dir / "prefs.sqlite3");
         const fs::path log = dir / (name + ".log"), snapshot = dir / (name + ".json"),
                        calls = dir / (name + ".jsonl");
-        RunResult r = RunHorde({"--headless", "--seed", seed, "--autoplay", "--levels", "12", "--content",
+        RunResult r = RunHorde({"--headless", "--seed", seed, "--autoplay", "--levels", results, "--content",
                                 content.string(), "--prefs", (dir / "prefs.sqlite3").string(), "--log",
                                 log.string(), "--snapshot", snapshot.string(), "--analytics", calls.string()},
                                dir);
@@ -117,13 +121,16 @@ TEST_F(HeadlessRunTest, TheSeedDecidesTheRandomLevelsAndTheSameSeedRepeatsTheRun
     const Run first = run("1", "a"), again = run("1", "b"), other = run("999", "c");
 
     const std::vector<int> levels = StartedLevels(first.log);
-    ASSERT_EQ(levels.size(), 12u) << first.log;
-    EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + 8),
-              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}))
+    ASSERT_EQ(levels.size(), static_cast<size_t>(count + 4)) << first.log;
+    std::vector<int> inOrder(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) inOrder[static_cast<size_t>(i)] = i;
+    EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + count), inOrder)
         << "the first pass goes through the list in order";
     for (size_t i = 1; i < levels.size(); ++i) {
         EXPECT_NE(levels[i], levels[i - 1]) << "the same level twice in a row at start " << i;
-        EXPECT_TRUE(levels[i] >= 0 && levels[i] < 8) << levels[i];
+        // After the first pass the first lessons, the tutorial above all, never come back.
+        const int lowest = i < static_cast<size_t>(count) ? 0 : loopStart;
+        EXPECT_TRUE(levels[i] >= lowest && levels[i] < count) << levels[i] << " at start " << i;
     }
     EXPECT_EQ(again.log, first.log) << "the same seed played a different game";
     EXPECT_EQ(again.snapshot, first.snapshot);

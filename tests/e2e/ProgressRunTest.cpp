@@ -153,22 +153,29 @@ TEST_F(ProgressRunTest, ALossSavesTheBestTryAndTheLosingWindowRestartsTheSameLev
     EXPECT_EQ(FlowLines(), (std::vector<std::string>{"start 1", "lose", "interstitial", "start 1"}));
 }
 
-// With the randomizer off, the bot's wins walk the list in order and then start it again; every result
-// passes through the advertisement façade before the next level starts; and the saved progress says so.
-TEST_F(ProgressRunTest, WithoutTheRandomizerTheListRepeatsInOrderAfterTheLastLevel) {
+// With the randomizer off, the bot's wins walk the list in order and then start it again from the loop start,
+// never from the tutorial; every result passes through the advertisement façade before the next level starts;
+// and the saved progress says so.
+TEST_F(ProgressRunTest, WithoutTheRandomizerTheListRepeatsInOrderFromTheLoopStartAfterTheLastLevel) {
     const fs::path content = dir / "content";
     ASSERT_EQ(testing::MakeWinnableContent(HORDE_CONTENT_DIR, content, false), "");
-    ASSERT_EQ(Run({"--autoplay", "--levels", "10", "--content", content.string()}), 0)
+    const int count = testing::ShippedLevelCount(content), loopStart = testing::ShippedLoopStart(content);
+    ASSERT_GT(loopStart, 0) << "the shipped list comes back to its first level";
+    ASSERT_LT(loopStart, count - 1);
+    ASSERT_EQ(Run({"--autoplay", "--levels", std::to_string(count + 2), "--content", content.string()}), 0)
         << ReadFile(dir / "stderr.txt");
+    std::vector<int> indices;
+    for (int i = 0; i < count; ++i) indices.push_back(i);
+    indices.insert(indices.end(), {loopStart, loopStart + 1});
     std::vector<std::string> expected;
-    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 0, 1})
+    for (int index : indices)
         expected.insert(expected.end(), {"interstitial", "start " + std::to_string(index), "win"});
     // The bot stops at the tenth result, before the next level is asked for.
     expected.erase(expected.begin());
     EXPECT_EQ(FlowLines(), expected);
     const nlohmann::json end = Snapshot("end");
-    EXPECT_EQ(end["player_level"], 11);
-    EXPECT_EQ(end["current_level_index"], 2);
+    EXPECT_EQ(end["player_level"], count + 3);
+    EXPECT_EQ(end["current_level_index"], loopStart + 2);
     EXPECT_EQ(StoredInt("AllLevelsCompleted"), 1);
 }
 
@@ -177,17 +184,23 @@ TEST_F(ProgressRunTest, WithoutTheRandomizerTheListRepeatsInOrderAfterTheLastLev
 TEST_F(ProgressRunTest, WithTheRandomizerTheDrawAfterTheFirstPassIsNotTheLastLevelAgain) {
     const fs::path content = dir / "content";
     ASSERT_EQ(testing::MakeWinnableContent(HORDE_CONTENT_DIR, content, true), "");
-    seed = "8";
-    ASSERT_EQ(Run({"--autoplay", "--levels", "9", "--content", content.string()}), 0)
-        << ReadFile(dir / "stderr.txt");
-    std::vector<std::string> starts;
-    for (const std::string& line : FlowLines())
-        if (line.starts_with("start ")) starts.push_back(line);
-    ASSERT_EQ(starts.size(), 9u);
-    EXPECT_EQ(std::vector<std::string>(starts.begin(), starts.begin() + 8),
-              (std::vector<std::string>{"start 0", "start 1", "start 2", "start 3", "start 4", "start 5",
-                                        "start 6", "start 7"}));
-    EXPECT_NE(starts[8], "start 7");
+    const int count = testing::ShippedLevelCount(content), loopStart = testing::ShippedLoopStart(content);
+    ASSERT_GT(count, 1);
+    for (const char* s : {"8", "1", "2", "3"}) {
+        SCOPED_TRACE(std::string("seed ") + s);
+        seed = s;
+        ASSERT_EQ(Run({"--autoplay", "--levels", std::to_string(count + 1), "--content", content.string()}),
+                  0)
+            << ReadFile(dir / "stderr.txt");
+        std::vector<int> starts;
+        for (const std::string& line : FlowLines())
+            if (line.starts_with("start ")) starts.push_back(std::stoi(line.substr(6)));
+        ASSERT_EQ(starts.size(), static_cast<size_t>(count + 1));
+        for (int i = 0; i < count; ++i) EXPECT_EQ(starts[static_cast<size_t>(i)], i);
+        EXPECT_NE(starts.back(), count - 1);
+        EXPECT_GE(starts.back(), loopStart) << "the draw brought back a first lesson";
+        fs::remove(Store());
+    }
 }
 
 // Values no play can save, written into the store by hand: the bot still plays a level on each store to its

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -61,12 +62,40 @@ inline std::string MakeWinnableContent(const std::filesystem::path& from, const 
     if (levels == 0) return (to / "levels").string() + ": no level";
     const fs::path scene = to / "scenes" / "game.json";
     std::string text = read(scene);
-    const std::string off = R"("_levelRandomizerAfterAllLevelsCompleted": false)";
-    const size_t at = text.find(off);
-    if (at == std::string::npos) return scene.string() + ": the game scene no longer sets the randomizer";
-    if (randomizer) text.replace(at, off.size(), R"("_levelRandomizerAfterAllLevelsCompleted": true)");
+    // Both managers carry the switch; each is set as asked, whatever the shipped scene says.
+    const std::string key = R"("_levelRandomizerAfterAllLevelsCompleted": )";
+    const std::string want = key + (randomizer ? "true" : "false");
+    int switches = 0;
+    for (const char* shipped : {"true", "false"})
+        for (size_t at = text.find(key + shipped); at != std::string::npos;
+             at = text.find(key + shipped, at)) {
+            text.replace(at, key.size() + std::strlen(shipped), want);
+            at += want.size();
+            ++switches;
+        }
+    if (switches == 0) return scene.string() + ": the game scene no longer sets the randomizer";
     std::ofstream(scene) << text;
     return "";
+}
+
+// The number of levels of the content's play order, and the index from which the list comes back after its
+// first pass (the game scene's loop start); -1 where the folder does not say.
+inline int ShippedLevelCount(const std::filesystem::path& content) {
+    std::ifstream in(content / "settings" / "PrefabsContainer.json");
+    const nlohmann::json container = nlohmann::json::parse(in, nullptr, false);
+    return container.is_object() && container.contains("levels")
+               ? static_cast<int>(container["levels"].size())
+               : -1;
+}
+inline int ShippedLoopStart(const std::filesystem::path& content) {
+    std::ifstream in(content / "scenes" / "game.json");
+    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+    if (!scene.is_object()) return -1;
+    for (const auto& object : scene["objects"])
+        for (const auto& component : object.value("components", nlohmann::json::array()))
+            if (component.value("type", "") == "PrefabBasedLevelManager")
+                return component.value("_loopFromLevelIndex", 0);
+    return -1;
 }
 
 }  // namespace horde::testing

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Plays many levels in one process (the sanitizer build by default) and checks that nothing outlives its
 # level: the run must end cleanly (no sanitizer report, no leak at exit), resident memory must stop growing
-# once the pools are warm, a run of half as many levels must end with exactly as many live engine objects,
-# and the store must reopen afterwards holding one player level per win. The levels repeat in order, so both
-# runs end on the same level.
+# once the pools are warm, a shorter run must end with exactly as many live engine objects, and the store
+# must reopen afterwards holding one player level per win. The levels repeat in order (from the game scene's
+# loop start after the first pass), and both runs end on the list's last level.
 #   tests/soak/soak.sh [--short] [--levels N] [--bin PATH] [--tool PATH] [--content DIR] [--keep]
-# The full form plays 300 levels; --short plays 60.
+# The full form plays 300 levels; --short plays 75.
 winnable_args=(--in-order)
 source "$(dirname "$0")/common.sh"
 levels=300
-[[ $short -eq 1 ]] && levels=60
+[[ $short -eq 1 ]] && levels=75
 set -- "${extra[@]+"${extra[@]}"}"
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -19,9 +19,15 @@ while [[ $# -gt 0 ]]; do
   shift
 done
 list=$(find "$work/content/levels" -name '*.json' | wc -l)
-levels=$((levels / (2 * list) * 2 * list))
-((levels > 0)) || fail "--levels must be at least $((2 * list)) (twice the $list levels of the list)"
-half=$((levels / 2))
+# After the first pass the list comes back from its loop start: later passes are shorter.
+loop_from=$(grep -o '"_loopFromLevelIndex": *[0-9]*' "$work/content/scenes/game.json" | head -n 1 | grep -o '[0-9]*$' || true)
+loop_from=${loop_from:-0}
+period=$((list - loop_from))
+((period > 0)) || fail "the loop start $loop_from is not inside the list of $list levels"
+passes=$(((levels - list) / period))
+((passes >= 2)) || fail "--levels must be at least $((list + 2 * period)) (the first pass and two more)"
+levels=$((list + passes * period))
+half=$((list + passes / 2 * period))
 
 # A small quarantine: freed memory is still checked for late use, but no longer fills the quarantine over
 # the whole run, which would look like growth.

@@ -100,7 +100,8 @@ struct GameScene {
     }
 };
 
-inline GameScene BuildGameScene(std::shared_ptr<const PrefabsContainer> container, bool randomizer = false) {
+inline GameScene BuildGameScene(std::shared_ptr<const PrefabsContainer> container, bool randomizer = false,
+                                int loopFrom = 0) {
     GameScene s;
     World& world = Engine::Current().world();
     world.BeginBatch();
@@ -125,6 +126,7 @@ inline GameScene BuildGameScene(std::shared_ptr<const PrefabsContainer> containe
     s.manager = managers->AddComponent<PrefabBasedLevelManager>();
     s.manager->SetUp(s.holder, std::move(container));
     s.manager->SetLevelRandomizerAfterAllLevelsCompleted(randomizer);
+    s.manager->SetLoopFromLevelIndex(loopFrom);
     s.chooser = managers->AddComponent<LevelManagerController>();
 
     s.ads = GameObject::Create("Ads")->AddComponent<MyAdsManager>();

@@ -28,8 +28,9 @@ constexpr int kFramesBeforeTheDelayedStep = 13;
 // The game scene with the template-based manager and three levels, driven through its buttons.
 class GameFlowTest : public FlowFixture {
 protected:
-    void Start(std::vector<std::string> names = {"Level_1", "Level_2", "Level_3"}, bool randomizer = false) {
-        scene = BuildGameScene(MakeContainer(names), randomizer);
+    void Start(std::vector<std::string> names = {"Level_1", "Level_2", "Level_3"}, bool randomizer = false,
+               int loopFrom = 0) {
+        scene = BuildGameScene(MakeContainer(names), randomizer, loopFrom);
         Frames(2);  // start-up, then the level's first update
     }
     std::string LevelName() const { return scene.CurrentLevel() ? scene.CurrentLevel()->name() : "<none>"; }
@@ -104,6 +105,36 @@ TEST_F(GameFlowTest, WithTheRandomizerEveryLevelAfterTheListComesFromTheNoRepeat
             EXPECT_NE(indices[c], indices[c - 1]);
         }
     }
+}
+
+// The first levels teach; once the list is done they never come back, repeated or drawn.
+TEST_F(GameFlowTest, AfterTheListItRepeatsFromTheLoopStart) {
+    Start({"Level_1", "Level_2", "Level_3", "Level_4", "Level_5"}, false, 2);
+    std::vector<int> indices;
+    for (int i = 0; i < 11; ++i) {
+        indices.push_back(Statistics::CurrentLevelIndex());
+        EXPECT_EQ(LevelName(), "Level_" + std::to_string(indices.back() + 1));
+        WinAndContinue();
+    }
+    EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3, 4, 2, 3, 4, 2, 3, 4}));
+}
+
+TEST_F(GameFlowTest, AfterTheListTheRandomizerDrawsOnlyFromTheLoopStartOn) {
+    Start({"Level_1", "Level_2", "Level_3", "Level_4", "Level_5"}, true, 2);
+    std::vector<int> indices;
+    for (int i = 0; i < 14; ++i) {
+        indices.push_back(Statistics::CurrentLevelIndex());
+        EXPECT_EQ(LevelName(), "Level_" + std::to_string(indices.back() + 1));
+        WinAndContinue();
+    }
+    EXPECT_EQ(std::vector<int>(indices.begin(), indices.begin() + 5), (std::vector<int>{0, 1, 2, 3, 4}));
+    for (size_t c = 5; c + 3 <= indices.size(); c += 3) {
+        std::vector<int> cycle(indices.begin() + static_cast<long>(c),
+                               indices.begin() + static_cast<long>(c + 3));
+        std::sort(cycle.begin(), cycle.end());
+        EXPECT_EQ(cycle, (std::vector<int>{2, 3, 4})) << "cycle at " << c;
+    }
+    for (size_t i = 5; i < indices.size(); ++i) EXPECT_NE(indices[i], indices[i - 1]) << "draw " << i;
 }
 
 TEST_F(GameFlowTest, ASavedIndexPastTheEndPlaysTheLastLevelAndKeepsTheIndex) {

@@ -120,7 +120,7 @@ TEST_F(ShippedContentTest, TheGameStartsInTheLoaderAndPlaysTheShippedLevelsInOrd
     ASSERT_FALSE(error) << error->Line();
     auto container = database.Record<PrefabsContainer>("PrefabsContainer");
     ASSERT_TRUE(container);
-    ASSERT_EQ(container->Levels().size(), 8u);
+    ASSERT_EQ(container->Levels().size(), 20u);
     EXPECT_EQ(container->Levels()[0]->name(), "Level_1");
 
     database.ApplyBuildSettings();
@@ -134,12 +134,16 @@ TEST_F(ShippedContentTest, TheGameStartsInTheLoaderAndPlaysTheShippedLevelsInOrd
     EXPECT_TRUE(ui->GameWindow()->IsShown());
     EXPECT_EQ(ui->GameWindow()->LevelText(), "LEVEL 1");
 
-    for (const char* expected : {"Level_1", "Level_2", "Level_3", "Level_4", "Level_5", "Level_6", "Level_7",
-                                 "Level_8", "Level_1"}) {
-        SCOPED_TRACE(expected);
+    // Every level in order, then one drawn from the levels past the first lessons, never the one just won.
+    std::vector<std::string> played;
+    for (int i = 0; i < 21; ++i) {
+        SCOPED_TRACE(i);
         Level* level = FindObjectOfType<Level>();
         ASSERT_NE(level, nullptr);
-        EXPECT_EQ(level->name(), expected);
+        played.push_back(level->name());
+        if (i < 20) {
+            EXPECT_EQ(level->name(), "Level_" + std::to_string(i + 1));
+        }
         // The horde walks into the finish line; the physics step reports it.
         Transform* unit = level->transform().Find("Unit");
         Transform* end = level->transform().Find("LevelEnd");
@@ -150,7 +154,10 @@ TEST_F(ShippedContentTest, TheGameStartsInTheLoaderAndPlaysTheShippedLevelsInOrd
         ui->VictoryWindow()->ContinueButton()->ClickButton();
         Seconds(0.3);
     }
-    EXPECT_EQ(Statistics::PlayerLevel(), 10);
+    const int drawn = std::stoi(played.back().substr(6));
+    EXPECT_GE(drawn, 4) << played.back();
+    EXPECT_NE(drawn, 20);
+    EXPECT_EQ(Statistics::PlayerLevel(), 22);
     EXPECT_TRUE(Statistics::AllLevelsCompleted());
 }
 
