@@ -19,7 +19,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/ContentTypes.h"
+#include "game/common/Settings.h"
 #include "game/common/Statistics.h"
 #include "game/flow/Level.h"
 #include "game/flow/PrefabsContainer.h"
@@ -30,6 +32,7 @@
 #include "game/ui/LosingWindow.h"
 #include "game/ui/MyButton.h"
 #include "game/ui/SceneUI.h"
+#include "game/ui/VibroButton.h"
 #include "game/ui/VictoryWindow.h"
 #include "tests/support/EngineFixture.h"
 
@@ -264,6 +267,38 @@ TEST_F(ShippedInterfaceTest, TheTapToPlayHintPulsesUntilItIsDismissed) {
     Seconds(1);
     EXPECT_FALSE(hint->IsShown());
     EXPECT_FLOAT_EQ(label->localScale().x, 1.0f);
+}
+
+// The vibration switch says its state in words and, while off, crosses its icon out: an icon alone reads as
+// the same picture either way. The saved setting shows from the first frame and every flip follows it.
+TEST_F(ShippedInterfaceTest, TheVibrationSwitchReadsOnOrOffAsTheSettingIs) {
+    for (bool savedOn : {true, false}) {
+        SCOPED_TRACE(savedOn ? "saved on" : "saved off");
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        database = ContentDatabase();
+        Settings::SetVibrationEnabled(savedOn);
+        PlayGame(1);
+        if (HasFatalFailure()) return;
+        Button* vibro = ButtonNamed("vibro");
+        ASSERT_NE(vibro, nullptr);
+        auto* button = vibro->GetComponent<VibroButton>();
+        ASSERT_NE(button, nullptr);
+        Transform* state = vibro->transform().Find("State");
+        Transform* slash = vibro->transform().Find("OffSlash");
+        ASSERT_TRUE(state && slash);
+        Text* word = state->gameObject().GetComponent<Text>();
+        ASSERT_NE(word, nullptr);
+        bool on = savedOn;
+        for (int flips = 0; flips < 3; ++flips) {
+            SCOPED_TRACE(flips);
+            EXPECT_EQ(Settings::VibrationEnabled(), on);
+            EXPECT_EQ(word->text(), on ? "ON" : "OFF");
+            EXPECT_EQ(slash->gameObject().activeSelf(), !on);
+            button->ClickButton();
+            on = !on;
+        }
+    }
 }
 
 // A win advances the level number before the game window is told to hide. While it fades out the window must
