@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/platform/StdCompat.h"
+
 namespace horde {
 
 namespace {
@@ -34,7 +36,7 @@ std::string PathForError(std::string_view path) {
 std::optional<double> ParseNumber(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    auto [ptr, ec] = FromCharsDouble(text.data(), end, value);
     if (text.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value)) return std::nullopt;
     return value == 0 ? 0.0 : value;
 }

@@ -45,7 +45,7 @@ WindowedPlay::~WindowedPlay() {
 
 std::unique_ptr<WindowedPlay> WindowedPlay::TryOpen(std::string* whyNot) {
     auto play = std::unique_ptr<WindowedPlay>(new WindowedPlay());
-    play->_impl->window = Window::TryOpen(Window::Options{}, whyNot);
+    play->_impl->window = Window::TryOpen(Window::Options{.title = "Horde"}, whyNot);
     if (!play->_impl->window) return nullptr;
     return play;
 }

@@ -1,10 +1,10 @@
 #include "render/DevPanel.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include "render/Gl.h"
 
 #include <algorithm>
 

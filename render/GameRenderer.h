@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "render/GlBackend.h"
 #include "render/Letterbox.h"
 
 namespace horde {
 
 // Draws the running engine's scene: lit low-poly meshes of the MeshRenderers with blob shadows, outlines,
-// hit flashes, particles and trails, then the world and screen canvases. It only reads the scene. The picture
-// is drawn at the size asked for into its own target (multisampled, then resolved), which is copied into the
-// window's viewport and kept for screenshots. Needs a current OpenGL 3.3 context; everything it draws with is
-// allocated on the first frames and reused after.
+// hit flashes, particles and trails, then the world and screen canvases. Each frame takes two steps: the
+// extract reads the scene into a draw list (FrameExtract, no graphics context), and the back end draws that
+// list (GlBackend). It only reads the scene. The picture is drawn at the size asked for into its own target,
+// which is copied into the window's viewport and kept for screenshots. Needs a current OpenGL 3.3 context;
+// everything it draws with is allocated on the first frames and reused after.
 class GameRenderer {
 public:
     // `contentDir` may hold fonts/ with the text face; otherwise the system's DejaVu Sans Bold is used.
@@ -37,12 +39,7 @@ public:
     // A short shake of the view (a played haptic); `strength` 0..1.
     void Shake(float strength);
 
-    struct Stats {
-        int drawCalls = 0;
-        int meshInstances = 0;
-        int uiQuads = 0;
-        int particles = 0;
-    };
+    using Stats = RenderStats;
     const Stats& lastFrameStats() const { return _stats; }
 
     struct Impl;

@@ -33,6 +33,8 @@ public:
     void Clear() { _vertices.clear(); }
     const std::vector<Vertex>& vertices() const { return _vertices; }
     size_t quadCount() const { return _vertices.size() / 4; }
+    // Hands the built quads over without a copy; `other` comes back as the next frame's (cleared) storage.
+    void SwapVertices(std::vector<Vertex>& other) { _vertices.swap(other); }
 
     // `m` is the element's local-to-canvas-world matrix, `r` its rectangle in local units, `color` the colour
     // with the canvas groups' alpha applied.

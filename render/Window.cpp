@@ -1,7 +1,7 @@
 #include "render/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "render/Gl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,8 +26,10 @@ std::unique_ptr<Window> Window::TryOpen(const Options& options, std::string* why
     // Without a display server SDL would still start, drawing nowhere (its offscreen driver): that is no
     // window for a player. A driver named in SDL_VIDEODRIVER is taken as asked.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
+#ifndef __EMSCRIPTEN__
     if (!driver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return fail("no display (DISPLAY is not set)");
+#endif
     // Mouse events must not be made up from touches and the reverse: both arrive, and the game takes one.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -42,9 +44,16 @@ std::unique_ptr<Window> Window::TryOpen(const Options& options, std::string* why
     if (!driver && (current == "offscreen" || current == "dummy"))
         return fail("no display (only SDL's " + current + " video driver started)");
 
+#ifdef __EMSCRIPTEN__
+    // WebGL2, which SDL asks for as OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the picture is drawn off screen, then copied
     SDL_Window* sdl =
@@ -55,9 +64,14 @@ std::unique_ptr<Window> Window::TryOpen(const Options& options, std::string* why
     SDL_GLContext context = SDL_GL_CreateContext(sdl);
     if (!context) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
     window->_context = context;
-    if (epoxy_gl_version() < 33) return fail("the OpenGL driver offers less than version 3.3");
+#ifdef __EMSCRIPTEN__
+    // The browser's animation frames pace the loop; there is no swap interval to set.
+    window->_vsync = true;
+#else
+    if (gl::Version() < 33) return fail("the OpenGL driver offers less than version 3.3");
     window->_vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
+#endif
     window->_lastCounter = SDL_GetPerformanceCounter();
     return window;
 }

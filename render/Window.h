@@ -19,7 +19,7 @@ public:
     struct Options {
         int width = 540;  // window units
         int height = 960;
-        std::string title = "Horde";
+        std::string title{};  // the app names its window
         // Wait for the display between frames when the driver offers it.
         bool vsync = true;
     };

@@ -1,5 +1,6 @@
 // Rendering a shipped level at the window's default size (540 x 960): wall time and heap allocations per
-// frame, drawn into a window on the display in DISPLAY or, without one, on a private Xvfb.
+// frame, drawn into a window on the display in DISPLAY or, without one, on a private Xvfb; and the extract
+// (reading the scene into the frame's draw list) alone, which needs no display.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -18,6 +19,9 @@
 #include "game/ContentTypes.h"
 #include "game/common/Statistics.h"
 #include "game/flow/PrefabsContainer.h"
+#include "render/DrawList.h"
+#include "render/FontAtlas.h"
+#include "render/FrameExtract.h"
 #include "render/GameRenderer.h"
 #include "render/RenderPhase.h"
 #include "render/Window.h"
@@ -35,20 +39,19 @@ struct RenderRig {
     std::string error;
     int level = 0;
 
-    bool Open() {
-        if (!std::getenv("DISPLAY")) {
+    // Without a window: the level only, for the extract.
+    bool Open(bool withWindow = true) {
+        if (withWindow && !std::getenv("DISPLAY")) {
             display = std::make_unique<testing::XvfbDisplay>();
             if (!display->ok()) return (error = display->error, false);
         }
-        window = Window::TryOpen(Window::Options{.vsync = false}, &error);
-        if (!window) return false;
+        if (withWindow && !(window = Window::TryOpen(Window::Options{.vsync = false}, &error))) return false;
         RegisterAllContentTypes(ContentRegistry::Instance());
         if (auto e = ContentLoader::LoadAll(HORDE_CONTENT_DIR, content)) return (error = e->Line(), false);
         engine = std::make_unique<Engine>(Engine::Options{.seed = 1});
         PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
         content.ApplyBuildSettings();
-        renderer = GameRenderer::Create(HORDE_CONTENT_DIR, &error);
-        if (!renderer) return false;
+        if (withWindow && !(renderer = GameRenderer::Create(HORDE_CONTENT_DIR, &error))) return false;
         // The last level of the list is the busiest.
         if (auto levels = content.Record<PrefabsContainer>("PrefabsContainer"))
             level = static_cast<int>(levels->Levels().size()) - 1;
@@ -87,6 +90,33 @@ void BM_RenderLevelFrame(benchmark::State& state) {
     state.counters["level"] = rig.level;
 }
 BENCHMARK(BM_RenderLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Reading the standing scene into the frame's draw list, without drawing it.
+void BM_ExtractLevelFrame(benchmark::State& state) {
+    RenderRig rig;
+    FontAtlas font;
+    if (!rig.Open(false) || !font.Build(HORDE_SYSTEM_FONT, &rig.error)) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    FrameExtract extract(font);
+    DrawList list;
+    for (int i = 0; i < 30; ++i) extract.Extract(list);  // warm: the lists reach their size
+    const uint64_t before = bench::Allocations();
+    for (auto _ : state) {
+        extract.Extract(list);
+        benchmark::DoNotOptimize(list.uiVertices.data());
+    }
+    const uint64_t allocations = bench::Allocations() - before;
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    size_t meshes = 0;
+    for (const auto* lists : {&list.plain, &list.outlined})
+        for (const auto& kind : *lists) meshes += kind.size();
+    state.counters["meshes"] = static_cast<double>(meshes);
+    state.counters["ui quads"] = static_cast<double>(list.uiQuads());
+}
+BENCHMARK(BM_ExtractLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // A whole frame as the window plays it: the game's step with the render step inside it.
 void BM_PlayAndRenderLevelFrame(benchmark::State& state) {

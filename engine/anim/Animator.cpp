@@ -118,6 +118,7 @@ Animator::Parameter* Animator::Prepare(int hash, ParameterType type) {
 
 void Animator::SetTrigger(int hash) {
     Record(CallKind::SetTrigger, hash, 1, -1);
+    CheckPosed(hash);
     if (Parameter* p = Prepare(hash, ParameterType::Trigger)) p->boolValue = true;
 }
 
@@ -184,6 +185,7 @@ void Animator::Enter(int layer, int state, float normalizedTime) {
 
 void Animator::Play(int stateHash, int layer, float normalizedTime) {
     Record(CallKind::Play, stateHash, normalizedTime, layer);
+    if (layer <= 0) CheckPosed(stateHash);
     if (!std::isfinite(normalizedTime)) normalizedTime = 0;
     if (_controller) {
         int found = -1;
@@ -343,8 +345,37 @@ void Animator::Record(CallKind kind, int hash, float value, int layer) {
     call->frame = Time::frameCount();
     call->kind = kind;
     call->name.assign(kind == CallKind::SetLayerWeight ? std::string_view() : NameOfHash(hash));
+    call->hash = kind == CallKind::SetLayerWeight ? 0 : hash;
     call->value = value;
     call->layer = layer;
+}
+
+void Animator::SetPose(std::string_view stateOrTrigger, AnimatorPose pose) {
+    const int hash = StringToHash(stateOrTrigger);
+    for (PoseRule& rule : _poses)
+        if (rule.hash == hash) {
+            rule.pose = pose;
+            return;
+        }
+    _poses.push_back({hash, pose});
+}
+
+std::optional<AnimatorPose> Animator::PoseOf(int hash) const {
+    for (const PoseRule& rule : _poses)
+        if (rule.hash == hash) return rule.pose;
+    return std::nullopt;
+}
+
+void Animator::SetWalkParameter(std::string_view name) {
+    _walkParameter = name.empty() ? 0 : StringToHash(name);
+}
+
+void Animator::CheckPosed(int hash) {
+    if (_poses.empty() || PoseOf(hash)) return;
+    if (std::find(_warnedPoses.begin(), _warnedPoses.end(), hash) != _warnedPoses.end()) return;
+    _warnedPoses.push_back(hash);
+    Log::Warning("Animator on '{}': no pose for '{}'; the figure stands idle in it", gameObject().name(),
+                 NameFor(hash));
 }
 
 std::vector<Animator::Call> Animator::history() const {

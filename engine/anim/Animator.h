@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,9 +12,20 @@
 
 namespace horde {
 
+// The kinds of figure pose the renderer can draw. Content says which state or trigger shows which, so the
+// renderer never reads the game's animation names.
+enum class AnimatorPose : uint8_t {
+    Idle,     // a slow sway and breath
+    Walk,     // a bob and a forward tilt
+    Lean,     // bent forward, as when striking
+    Carried,  // lifted and dangling
+    Fall,     // tipping over onto the back, then lying
+    Rise      // getting up from lying
+};
+
 // Animation state of an object: parameters (floats, ints, bools, triggers), the current state of each layer
-// and the layer weights. Nothing is skinned here; the renderer reads the state names and parameters, tests
-// read the history of calls.
+// and the layer weights. Nothing is skinned here: the renderer poses a figure by the pose content gives its
+// latest trigger or state (SetPose), and tests read the history of calls.
 //
 // With a controller, parameters and states are the controller's: the animator advances each layer's
 // normalized time in LateUpdate (before the game's LateUpdates) and takes at most one transition per layer
@@ -41,6 +54,7 @@ public:
         uint64_t frame = 0;  // Time::frameCount() of the call
         CallKind kind = CallKind::SetTrigger;
         std::string name;  // parameter or state name (empty if only its hash was ever seen)
+        int hash = 0;      // of the parameter or state; 0 for SetLayerWeight
         float value = 0;   // the float, int or bool (0/1) set, the weight, or Play's normalized time
         int layer = -1;    // Play, SetLayerWeight, EnterState
     };
@@ -103,6 +117,21 @@ public:
         return GetCurrentStateHash(layer) == StringToHash(state);
     }
 
+    // Which pose a state or trigger shows. Once any pose is given, a trigger set or a base-layer state played
+    // that has none is logged once: a renamed trigger then reads as a warning, not as a figure that silently
+    // stands idle.
+    void SetPose(std::string_view stateOrTrigger, AnimatorPose pose);
+    // The pose of a state or trigger by name hash; nothing when content gave it none.
+    std::optional<AnimatorPose> PoseOf(int hash) const;
+    bool hasPoses() const { return !_poses.empty(); }
+    // A float parameter above the walk threshold makes a figure that would stand idle walk (a speed blend).
+    // An empty name: none.
+    void SetWalkParameter(std::string_view name);
+    void SetWalkThreshold(float threshold) { _walkThreshold = threshold; }
+    // The walk parameter's hash, or 0 when there is none.
+    int walkParameter() const { return _walkParameter; }
+    float walkThreshold() const { return _walkThreshold; }
+
     // Playback speed of every layer (1 = normal).
     float speed() const { return _speed; }
     void SetSpeed(float speed) { _speed = speed; }
@@ -146,12 +175,22 @@ private:
     void Enter(int layer, int state, float normalizedTime);
     void Record(CallKind kind, int hash, float value, int layer);
     bool FirstWarning(int key);
+    void CheckPosed(int hash);
     void WarnBadLayer(int layer);
     static std::string NameFor(int hash);
     static const char* TypeName(ParameterType type);
     bool ConditionsHold(const AnimatorController::CompiledTransition& t) const;
 
+    struct PoseRule {
+        int hash;
+        AnimatorPose pose;
+    };
+
     std::shared_ptr<const AnimatorController> _controller;
+    std::vector<PoseRule> _poses;
+    std::vector<int> _warnedPoses;
+    int _walkParameter = 0;
+    float _walkThreshold = 0;
     std::vector<Parameter> _parameters;
     std::vector<Layer> _layers;
     std::vector<int> _warned;  // hashes already warned about, so a per-frame mistake logs once

@@ -12,7 +12,7 @@
 namespace horde {
 
 namespace detail {
-constinit ObjectTable objectTable;
+HORDE_CONSTINIT_DEFINITION ObjectTable objectTable;
 
 namespace {
 constexpr std::size_t kObjectClass = 16;     // bytes per size class; keeps blocks 16-byte aligned

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/platform/StdCompat.h"
+
 namespace horde {
 
 // Identifies an engine object across its life; the generation makes ids of destroyed objects unequal to any
@@ -32,7 +34,7 @@ struct ObjectTable {
     std::vector<uint32_t> free;
     size_t live = 0;
 };
-extern constinit ObjectTable objectTable;
+extern HORDE_CONSTINIT_DECLARATION ObjectTable objectTable;
 
 // Engine objects and coroutine frames come from blocks kept per size class, so those of one type created
 // together sit together in memory (the frame's walks over components and routines stay in cache), and a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <coroutine>
+#include "engine/platform/StdCompat.h"
 #include <cstddef>
 #include <exception>
 #include <memory>

@@ -16,6 +16,8 @@ namespace horde {
 class Material : public std::enable_shared_from_this<Material> {
 public:
     static constexpr std::string_view kMainColor = "_Color";
+    // Added on top of the lit colour: a hit flash.
+    static constexpr std::string_view kEmissionColor = "_EmissionColor";
 
     explicit Material(std::string name = "Material") : _name(std::move(name)) {}
     static std::shared_ptr<Material> Create(std::string name = "Material");

@@ -1,14 +1,25 @@
 #include "engine/platform/UrlOpener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+// In the browser the page opens in a new tab, which gets no handle back to the game's page. The address was
+// checked to be a plain web address before it gets here, and goes as a string, never as code.
+EM_JS(void, horde_open_in_browser, (const char* address),
+      { window.open(UTF8ToString(address), "_blank", "noopener"); });
+#else
 extern char** environ;
+#endif
 
 namespace horde {
 
@@ -64,6 +75,11 @@ bool UrlOpener::Open(std::string_view address) {
     Log::Info("OpenURL: {}", address);
     if (!State().systemOpener) return true;
 
+#ifdef __EMSCRIPTEN__
+    const std::string argument(address);
+    horde_open_in_browser(argument.c_str());
+    return true;
+#else
     std::string program = "xdg-open";
     std::string argument(address);
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -76,6 +92,7 @@ bool UrlOpener::Open(std::string_view address) {
     int status = 0;
     waitpid(pid, &status, 0);
     return true;
+#endif
 }
 
 void UrlOpener::SetSystemOpenerEnabled(bool enabled) {

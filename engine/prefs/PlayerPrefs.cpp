@@ -16,6 +16,7 @@ std::unique_ptr<PrefsStore>& Installed() {
 void Uninstall() {
     Installed().reset();
 }
+int savedCount = 0;
 }  // namespace
 
 HORDE_PROCESS_STATE_RESET(Uninstall);
@@ -69,7 +70,13 @@ void PlayerPrefs::DeleteAll() {
     Store().DeleteAll();
 }
 bool PlayerPrefs::Save() {
-    return Store().Flush();
+    if (!Store().Flush()) return false;
+    ++savedCount;
+    return true;
+}
+
+int PlayerPrefs::SavedCount() {
+    return savedCount;
 }
 
 }  // namespace horde

@@ -33,6 +33,9 @@ public:
     static void DeleteAll();
     // Flushes the store. False when the write failed; the changes stay pending for the next Save.
     static bool Save();
+    // Saves that succeeded since the process started: a platform whose files reach lasting storage only when
+    // it copies them there (the browser's IndexedDB) copies after each one.
+    static int SavedCount();
 };
 
 }  // namespace horde

@@ -1,6 +1,5 @@
 #include "game/views/Helper.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -9,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/platform/StdCompat.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/content/EngineContent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -86,12 +87,31 @@ TEST_F(EngineContentTest, SizesThatSettersRefuseAreContentErrors) {
         {R"({"type": "CapsuleCollider", "direction": 3})",
          "/components/0/direction: expected an integer from 0 to 2, got 3"},
         {R"({"type": "Rigidbody", "mass": 0})", "/components/0/mass: expected a number > 0, got 0"},
+        {R"({"type": "Animator", "walkThreshold": -0.5})",
+         "/components/0/walkThreshold: expected a number >= 0, got -0.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);
         EXPECT_EQ(ErrorOf(std::string(R"({"components": [)") + c.component + "]}"),
                   In("templates/T.json", c.expected));
     }
+}
+
+TEST_F(EngineContentTest, AnimatorsTakeThePosesOfTheirStatesAndTriggers) {
+    GameObject* t = One(R"({"components": [{"type": "Animator",
+        "poseWalk": ["Run", "Go"], "poseFall": ["Down"], "walkParameter": "Pace", "walkThreshold": 0.2}]})");
+    ASSERT_NE(t, nullptr);
+    const Animator* animator = t->GetComponent<Animator>();
+    EXPECT_EQ(animator->PoseOf(Animator::StringToHash("Run")), AnimatorPose::Walk);
+    EXPECT_EQ(animator->PoseOf(Animator::StringToHash("Go")), AnimatorPose::Walk);
+    EXPECT_EQ(animator->PoseOf(Animator::StringToHash("Down")), AnimatorPose::Fall);
+    EXPECT_EQ(animator->PoseOf(Animator::StringToHash("Idle")), std::nullopt);
+    EXPECT_EQ(animator->walkParameter(), Animator::StringToHash("Pace"));
+    EXPECT_FLOAT_EQ(animator->walkThreshold(), 0.2f);
+    // A pose that is not one of the kinds the renderer draws is a misspelt field, refused like any other.
+    EXPECT_NE(
+        ErrorOf(R"({"components": [{"type": "Animator", "poseDance": ["Run"]}]})").find("/components/0"),
+        std::string::npos);
 }
 
 TEST_F(EngineContentTest, BuildSettingsGivePhysicsItsCollisionMatrix) {

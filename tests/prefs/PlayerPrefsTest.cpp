@@ -75,13 +75,16 @@ TEST_F(PlayerPrefsTest, SaveReportsAFailedFlushAndTheNextSaveRetries) {
     const std::string path = PathOf("data/prefs.sqlite3");
     PlayerPrefs::Use(SqlitePrefsStore::Open(path));
     PlayerPrefs::SetInt("Level", 3);
+    const int saved = PlayerPrefs::SavedCount();
     {
         testing::LogCapture log;
         EXPECT_FALSE(PlayerPrefs::Save());
         EXPECT_EQ(log.CountLevel(LogLevel::Error), 1u);
     }
+    EXPECT_EQ(PlayerPrefs::SavedCount(), saved) << "a failed save is nothing to copy to lasting storage";
     std::filesystem::remove(blocker);
     EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(PlayerPrefs::SavedCount(), saved + 1);
     EXPECT_EQ(Open(path)->GetInt("Level"), 3);
 }
 

@@ -22,8 +22,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ContentTypes.h"
+#include "render/DrawList.h"
+#include "render/FontAtlas.h"
 #include "render/GameRenderer.h"
+#include "render/GlBackend.h"
+#include "render/MeshLibrary.h"
 #include "render/RenderPhase.h"
+#include "render/UiBatch.h"
 #include "render/Window.h"
 #include "tests/render/XvfbDisplay.h"
 
@@ -131,6 +136,46 @@ TEST_F(WindowTest, FirstFramesShowTheGameWithItsInterfaceWhereTheLayoutPutsIt) {
         ++checked;
     }
     EXPECT_GT(checked, 0) << "no button of the first screen was visible to check";
+}
+
+// The back end on a draw list made by hand: the world canvases' quads go through the view, the screen's
+// through the screen projection, each from its own part of the one interface buffer, over the sky's gradient.
+TEST_F(WindowTest, TheBackEndDrawsEachPartOfTheInterfaceThroughItsOwnProjection) {
+    std::string why;
+    auto window = Window::TryOpen(Window::Options{}, &why);
+    ASSERT_TRUE(window) << why;
+    FontAtlas font;
+    ASSERT_TRUE(font.Build(HORDE_SYSTEM_FONT, &why)) << why;
+    GlBackend backend;
+    ASSERT_TRUE(backend.Init(MeshLibrary(), font, &why)) << why;
+
+    DrawList list;
+    list.hasCamera = true;
+    list.viewProj = Mat4(1.0f);  // world units are clip space: the left half of the picture is x < 0
+    list.skyTop = Vec3(0, 0, 1);
+    list.skyHorizon = Vec3(1, 1, 0);
+    list.screenProj = glm::ortho(0.0f, 540.0f, 0.0f, 960.0f, -1.0f, 1.0f);
+    UiBatch ui(font);
+    ui.AddShape(Mat4(1.0f), Rect{-1, -1, 0.5f, 2}, UiBatch::Solid, 0, Color{0, 1, 0, 1});  // left quarter
+    list.worldUiQuads = ui.quadCount();
+    ui.AddShape(Mat4(1.0f), Rect{405, 0, 135, 960}, UiBatch::Solid, 0, Color{1, 0, 0, 1});  // right quarter
+    ui.SwapVertices(list.uiVertices);
+    RenderStats stats;
+    backend.Draw(list, 540, 960, stats);
+    EXPECT_EQ(stats.drawCalls, 3);  // the sky and one per projection
+    EXPECT_EQ(stats.uiQuads, 2);
+
+    Picture picture;
+    ASSERT_TRUE(backend.ReadPixels(picture.rgba, picture.width, picture.height));
+    const auto at = [&](int x, int y) {  // top row first
+        const size_t i = (static_cast<size_t>(y) * picture.width + x) * 4;
+        return std::array<int, 3>{picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]};
+    };
+    EXPECT_EQ(at(60, 480), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(at(480, 480), (std::array<int, 3>{255, 0, 0}));
+    // Between them the sky: blue at the top, yellow at the bottom.
+    EXPECT_LT(ColourDistance(at(270, 2), Color{0, 0, 1, 1}), 40);
+    EXPECT_LT(ColourDistance(at(270, 957), Color{1, 1, 0, 1}), 40);
 }
 
 Picture LoadPng(const std::string& path) {

@@ -27,6 +27,7 @@
 #include "game/opposition/Enemy.h"
 #include "game/opposition/EnemyGun.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace horde::testing {
 namespace {
@@ -165,6 +166,16 @@ TEST_F(OppositionScenarioTest, TheHordeTakesFireTurnsTheCiviliansAndEndsTheSameW
     const RunReport second = Run();
     EXPECT_EQ(second.trace, first.trace) << "the same seed, the same run";
     EXPECT_EQ(second.won, first.won);
+}
+
+// Content says which pose each animation name shows. A name the figures play without one (a trigger renamed
+// in code only) would leave them standing idle in it; the animator logs it, and no shipped figure may.
+TEST_F(OppositionScenarioTest, EveryAnimationTheFiguresPlayHasItsPoseInContent) {
+    LogCapture log;
+    const RunReport report = Run();
+    ASSERT_GE(report.civiliansTurned, 1) << "the run should have shown deaths, stand-ups and attacks";
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("no pose for"), std::string::npos) << line;
 }
 
 }  // namespace
