@@ -5,7 +5,7 @@ HORDE_PACKAGES=(
   libglm-dev libbullet-dev librecast-dev libsqlite3-dev nlohmann-json3-dev
   libtweeny-dev libspdlog-dev libfmt-dev libcli11-dev
   libsdl2-dev libepoxy-dev libstb-dev libimgui-dev fonts-dejavu-core
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri sox
   clang libclang-rt-14-dev
 )
 

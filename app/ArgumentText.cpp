@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/platform/StdCompat.h"
+#include "engine/core/StdCompat.h"
 
 namespace horde {
 

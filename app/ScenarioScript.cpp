@@ -223,9 +223,10 @@ std::string ScriptTarget::Text() const {
 
 const std::vector<std::string_view>& ScriptButtonNames() {
     static const std::vector<std::string_view> names = {
-        "buy",         "start",       "tap_to_play",    "restart",       "continue",       "lose_restart",
-        "settings",    "vibro",       "settings_close", "rate_star:1",   "rate_star:2",    "rate_star:3",
-        "rate_star:4", "rate_star:5", "rate_close",     "policy_accept", "policy_privacy", "policy_terms",
+        "buy",           "start",          "tap_to_play",  "restart",        "continue",
+        "lose_restart",  "settings",       "vibro",        "settings_close", "rate_star:1",
+        "rate_star:2",   "rate_star:3",    "rate_star:4",  "rate_star:5",    "rate_close",
+        "policy_accept", "policy_privacy", "policy_terms", "sound",
     };
     return names;
 }

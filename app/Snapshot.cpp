@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "game/common/ResourceHandler.h"
 #include "game/common/ResourceType.h"
@@ -182,6 +183,7 @@ json WindowsJson() {
     auto* settings = game ? dynamic_cast<SettingsExpandButton*>(game->SettingsButton()) : nullptr;
     j["settings_open"] = settings != nullptr && settings->IsActivated();
     j["vibration"] = Settings::VibrationEnabled();
+    j["sound"] = Settings::SoundEnabled();
     MyPoliciesManager* policies = MyPoliciesManager::Instance();
     j["policy_popup"] = policies != nullptr && policies->CurrentPopUp() != nullptr;
     j["policies_accepted"] = MyPoliciesManager::IsPoliciesAccepted();
@@ -207,6 +209,7 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}};
     s["humans"] = HumansJson();
     s["haptics_played"] = hapticsPlayed;
+    s["sounds_played"] = Audio::PlayedCount();
     // Engine objects alive now: soak runs compare it after many levels to find objects that outlive them.
     s["live_objects"] = Object::LiveCount();
     return s.dump(2) + "\n";

@@ -7,8 +7,11 @@
 
 #include "app/DevTools.h"
 #include "app/OutputFiles.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/SoundBank.h"
 #include "engine/camera/Screen.h"
 #include "engine/content/ContentDatabase.h"
+#include "engine/content/EngineAudioContent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -16,6 +19,7 @@
 #include "game/common/Statistics.h"
 #include "game/flow/PrefabsContainer.h"
 #include "game/ui/DevPanelSettings.h"
+#include "render/AudioDevice.h"
 #include "render/DevPanel.h"
 #include "render/GameRenderer.h"
 #include "render/RenderPhase.h"
@@ -28,8 +32,11 @@ struct WindowedPlay::Impl {
     std::unique_ptr<Window> window;
     std::unique_ptr<GameRenderer> renderer;
     std::unique_ptr<DevPanel> panel;
+    std::unique_ptr<AudioDevice> audio;
+    std::shared_ptr<SoundBank> sounds;
     int logListener = -1;
     double lastFrameSeconds = 0;
+    double gameFrameSeconds = 0;  // the game time of the frame in progress, which its sound covers
     std::chrono::steady_clock::time_point frameStart;
 };
 
@@ -37,6 +44,9 @@ WindowedPlay::WindowedPlay() : _impl(std::make_unique<Impl>()) {}
 
 WindowedPlay::~WindowedPlay() {
     if (_impl->logListener >= 0) Log::RemoveListener(_impl->logListener);
+    // The device first: a recording takes the last frames' sound before the window goes.
+    if (_impl->sounds && Audio::Bank() == _impl->sounds.get()) Audio::Attach(nullptr);
+    _impl->audio.reset();
     // The panel and the renderer need the window's context to let go of their objects.
     _impl->panel.reset();
     _impl->renderer.reset();
@@ -69,6 +79,19 @@ bool WindowedPlay::Start(Engine& engine, const ContentDatabase& content, const s
         renderer->Shake(heavy ? 1.0f : 0.35f);
     });
 
+    // Without a sound device the game still plays, silent, as it does headless. The page does not open one
+    // yet: a browser starts sound only from a touch, and the device opened before it stalled the page.
+    std::string noSound = "no sound: not in the browser yet";
+#ifndef __EMSCRIPTEN__
+    d.audio = AudioDevice::TryOpen(SoundBank::kSampleRate, &noSound);
+#endif
+    if (d.audio) {
+        d.sounds = GenerateSoundBank(content);
+        Audio::Attach(d.sounds);
+    } else {
+        Log::Info("{}; the game plays silent", noSound);
+    }
+
     const auto settings = content.Record<DevPanelSettings>("DevPanel");
     if (settings && settings->DevPanel) {
         DevPanel::Actions actions;
@@ -99,8 +122,9 @@ bool WindowedPlay::BeginFrame(TouchScreen& touches, bool driven) {
 double WindowedPlay::FrameSeconds(bool driven) {
     const double wall = _impl->window->TakeFrameSeconds(1.0);
     _impl->lastFrameSeconds = wall;
-    if (driven) return Engine::kHeadlessDeltaTime;
-    return std::clamp(wall, 1.0 / 1000.0, 1.0 / 20.0);
+    _impl->gameFrameSeconds =
+        driven ? Engine::kHeadlessDeltaTime : std::clamp(wall, 1.0 / 1000.0, 1.0 / 20.0);
+    return _impl->gameFrameSeconds;
 }
 
 void WindowedPlay::EndFrame(bool driven) {
@@ -109,6 +133,7 @@ void WindowedPlay::EndFrame(bool driven) {
     d.renderer->Present(size.x, size.y, d.window->viewport());
     if (d.panel) d.panel->Draw(d.lastFrameSeconds);
     d.window->Present();
+    if (d.audio && d.sounds) d.audio->Pump(d.sounds->mixer(), d.gameFrameSeconds);
     // Without a display that paces us, wait out the rest of the frame the game asked for; a driven run goes
     // as fast as it can.
     if (!driven && !d.window->syncsToDisplay()) {

@@ -4,7 +4,9 @@
 // the rest is the file's text. A folder that loads is then put to the game's own checks (the build list, the
 // level list). Anything but a clean load or one error line (a crash, a sanitizer report, a leak, a hang,
 // running out of memory, a line with a control character) is a finding. With HORDE_FUZZ_SEEDS set, it first
-// writes each file of the copy there as a seed.
+// writes each file of the copy there as a seed, and beside them shapes the shipped files do not have but
+// attacks do: objects placed far out, and small files that multiply (triggers in one spot, objects and
+// colliders carried by every pooled or spawned copy), each just within its bound and just past it.
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
@@ -62,6 +66,72 @@ std::optional<horde::ContentError> Load(horde::ContentDatabase& database) {
     return horde::CheckGameContent(database, g_folder->dir.string());
 }
 
+using Json = nlohmann::json;
+
+// One shipped file, changed by `change`, as a seed; nothing if the file is not in the copy or no longer has
+// the shape the change expects.
+void WriteShapedSeed(const fs::path& seeds, const std::string& name, const std::string& file,
+                     const std::function<void(Json&)>& change) {
+    auto found = std::find(g_folder->files.begin(), g_folder->files.end(), file);
+    if (found == g_folder->files.end()) return;
+    try {
+        Json json = Json::parse(g_folder->texts[static_cast<std::size_t>(found - g_folder->files.begin())]);
+        change(json);
+        Write(seeds / ("shape-" + name), file + "\n" + json.dump(1));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "horde_content_fuzz: note: no %s seed: %s\n", name.c_str(), e.what());
+    }
+}
+
+Json Repeated(const Json& node, std::size_t times) {
+    return Json(std::vector<Json>(times, node));
+}
+
+// The first child called `name`.
+Json& Named(Json& node, const std::string& name) {
+    for (Json& child : node.at("children"))
+        if (child.value("name", "") == name) return child;
+    throw std::runtime_error("no child " + name);
+}
+
+void WriteShapedSeeds(const fs::path& seeds) {
+    for (double z : {99990.0, 1e7}) {
+        const std::string at = std::to_string(static_cast<long long>(z));
+        WriteShapedSeed(seeds, "far-ground-" + at, "levels/Level_1.json", [z](Json& j) {
+            Named(j, "Ground")["position"] = Json::array({0, -0.5, z});
+        });
+        WriteShapedSeed(seeds, "far-bake-box-" + at, "levels/Level_2.json", [z](Json& j) {
+            for (Json& c : Named(j, "Ground").at("components"))
+                if (c.at("type") == "NavMeshGround") c["center"] = Json::array({0, 0, z});
+        });
+    }
+    WriteShapedSeed(seeds, "huge-scale", "levels/Level_3.json", [](Json& j) {
+        Named(j, "Ground")["scale"] = Json::array({16, 1, 10000});
+    });
+    // Trigger boxes in one spot, either side of the limit on touching pairs.
+    const Json box = {{"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {4, 4, 4}}}}}};
+    for (std::size_t count : {140, 142})
+        WriteShapedSeed(seeds, "triggers-in-one-spot-" + std::to_string(count), "levels/Level_1.json",
+                        [&](Json& j) {
+                            j["children"].push_back({{"name", "T"}, {"children", Repeated(box, count)}});
+                        });
+    // What every pooled or spawned copy carries, near the limits of a copy made while the game runs.
+    WriteShapedSeed(seeds, "cells-under-the-hit-bar", "templates/infested/Infested_Base.json", [](Json& j) {
+        Named(j, "HpBar")["children"].push_back(
+            {{"name", "X"}, {"children", Repeated({{"template", "MergeCell"}}, 28)}});
+    });
+    WriteShapedSeed(seeds, "clutter-in-every-infested", "templates/infested/Infested_Base.json", [](Json& j) {
+        Named(j, "HpBar")["children"].push_back({{"name", "X"}, {"children", Repeated({{"name", "E"}}, 86)}});
+    });
+    WriteShapedSeed(seeds, "civilians-on-a-coin", "templates/ui/MoneyFlyIcon.json", [](Json& j) {
+        j["children"] = Repeated({{"template", "Civilian_Red"}}, 7);
+    });
+    WriteShapedSeed(seeds, "balls-in-a-bullet", "templates/opposition/Bullet_Police.json", [](Json& j) {
+        const Json ball = {{"components", {{{"type", "SphereCollider"}, {"isTrigger", true}}}}};
+        j["children"].push_back({{"name", "Balls"}, {"children", Repeated(ball, 9)}});
+    });
+}
+
 void WriteDictionary(const fs::path& path) {
     std::set<std::string> words = {
         "name",       "id",       "active",           "layer", "position", "rotation", "scale",
@@ -85,9 +155,27 @@ void WriteDictionary(const fs::path& path) {
         }
         out << "\\\"\"\n";
     }
-    for (const char* token :
-         {"\"#\"", "\"null\"", "\"true\"", "\"false\"", "\"[\"", "\"]\"", "\"{\"", "\"}\"", "\"2147483647\"",
-          "\"2147483648\"", "\"-1\"", "\"1e39\"", "\"3.4028235e38\"", "\"-0\""})
+    for (const char* token : {"\"#\"",
+                              "\"null\"",
+                              "\"true\"",
+                              "\"false\"",
+                              "\"[\"",
+                              "\"]\"",
+                              "\"{\"",
+                              "\"}\"",
+                              "\"2147483647\"",
+                              "\"2147483648\"",
+                              "\"-1\"",
+                              "\"1e39\"",
+                              "\"3.4028235e38\"",
+                              "\"-0\"",
+                              "\"100000\"",
+                              "\"100001\"",
+                              "\"-100000\"",
+                              "\"1e7\"",
+                              "\"10000\"",
+                              "\"360\"",
+                              "\"361\""})
         out << token << "\n";
 }
 
@@ -121,6 +209,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         for (std::size_t i = 0; i < g_folder->files.size(); ++i)
             Write(fs::path(seeds) / ("seed-" + std::to_string(i)),
                   g_folder->files[i] + "\n" + g_folder->texts[i]);
+    if (const char* seeds = std::getenv("HORDE_FUZZ_SEEDS"); seeds && *seeds) WriteShapedSeeds(seeds);
     // A libFuzzer dictionary of the words content is made of, so that mutations name real types, fields,
     // templates and records rather than rarely hitting one by chance. libFuzzer reads it after this returns.
     if (const char* dict = std::getenv("HORDE_FUZZ_DICT"); dict && *dict) WriteDictionary(dict);

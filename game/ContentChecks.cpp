@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "engine/audio/MusicLoop.h"
+#include "engine/audio/SoundEffect.h"
+#include "game/common/GameSounds.h"
 #include "game/flow/Loader.h"
 #include "game/flow/PrefabsContainer.h"
 #include "game/flow/ScenesContainer.h"
@@ -49,6 +52,18 @@ std::optional<ContentError> CheckGameContent(const ContentDatabase& content, con
             return ContentError{content.RecordFile(name), "/debugLevel",
                                 "expected a level template with a Level component on its root, got \"" +
                                     debug->name() + "\""};
+    }
+    // The sounds name their records by name, checked here as references are by the loader.
+    for (const auto& [name, sounds] : content.Records<GameSounds>()) {
+        for (MySoundTypes type : kAllSoundTypes) {
+            const std::string& effect = sounds->For(type);
+            if (!effect.empty() && !content.Record<SoundEffect>(effect))
+                return ContentError{content.RecordFile(name), "/" + std::string(ToString(type)),
+                                    "expected the name of a SoundEffect record, got \"" + effect + "\""};
+        }
+        if (!sounds->Music.empty() && !content.Record<MusicLoop>(sounds->Music))
+            return ContentError{content.RecordFile(name), "/Music",
+                                "expected the name of a MusicLoop record, got \"" + sounds->Music + "\""};
     }
     return std::nullopt;
 }

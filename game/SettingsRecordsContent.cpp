@@ -1,6 +1,7 @@
 #include "game/SettingsRecordsContent.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "game/common/GameSounds.h"
 #include "game/horde/InfestedSettings.h"
 #include "game/opposition/BulletSettings.h"
 #include "game/services/PoliciesSettings.h"
@@ -15,6 +16,7 @@ void RegisterSettingsRecords(ContentRegistry& registry) {
     registry.AddRecord<DevPanelSettings>("DevPanelSettings");
     registry.AddRecord<PoliciesSettings>("PoliciesSettings");
     registry.AddRecord<RateUsSettings>("RateUsSettings");
+    registry.AddRecord<GameSounds>("GameSounds");
 }
 
 }  // namespace horde

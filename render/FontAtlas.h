@@ -42,6 +42,10 @@ private:
     float _ascent = 0, _descent = 0, _lineHeight = 0;
 };
 
+// The face a content folder gives (the first `.ttf` under `fonts/` by name), or "" for the default one. A
+// face that is a link leading out of the folder is not taken: "" and `why` says so.
+std::string ContentFontPath(const std::string& contentDir, std::string* why);
+
 // Decodes one UTF-8 code point at `i`, advancing it; malformed bytes read as U+FFFD.
 uint32_t NextCodepoint(std::string_view text, size_t& i);
 

@@ -1,8 +1,8 @@
 #include "render/GameRenderer.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "engine/core/Log.h"
 #include "render/DrawList.h"
 #include "render/FontAtlas.h"
 #include "render/FrameExtract.h"
@@ -23,17 +23,17 @@ GameRenderer::~GameRenderer() = default;
 
 std::unique_ptr<GameRenderer> GameRenderer::Create(const std::string& contentDir, std::string* error) {
     auto renderer = std::unique_ptr<GameRenderer>(new GameRenderer());
-    // A face under content/fonts wins, so a designer can change it; else the system's DejaVu Sans Bold.
-    std::string fontPath = HORDE_SYSTEM_FONT;
-    std::error_code ec;
-    const std::filesystem::path fonts = std::filesystem::path(contentDir) / "fonts";
-    if (std::filesystem::is_directory(fonts, ec))
-        for (const auto& entry : std::filesystem::directory_iterator(fonts, ec))
-            if (entry.path().extension() == ".ttf") {
-                fontPath = entry.path().string();
-                break;
-            }
-    if (!renderer->_impl->font.Build(fontPath, error)) return nullptr;
+    // A face under content/fonts wins, so a designer can change it; else the system's DejaVu Sans Bold. One
+    // that cannot be used must not cost the window: warn and draw with the default. A failed build leaves the
+    // atlas as it was.
+    FontAtlas& font = renderer->_impl->font;
+    std::string why;
+    const std::string fontPath = ContentFontPath(contentDir, &why);
+    const bool designed = !fontPath.empty() && font.Build(fontPath, &why);
+    if (!designed) {
+        if (!why.empty()) Log::Warning("{}; the text uses the default face instead", why);
+        if (!font.Build(HORDE_SYSTEM_FONT, error)) return nullptr;
+    }
     if (!renderer->_impl->backend.Init(MeshLibrary(), renderer->_impl->font, error)) return nullptr;
     return renderer;
 }

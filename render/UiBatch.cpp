@@ -73,6 +73,8 @@ constexpr SpriteLook kSprites[] = {
     {"icon_settings", Look::Icon, 0x2699},
     {"icon_vibration_on", Look::Icon, 0x224B},
     {"icon_vibration_off", Look::Icon, 0x2715},
+    {"icon_sound_on", Look::Icon, 0x266B},
+    {"icon_sound_off", Look::Icon, 0x266A},
     {"star_filled", Look::Icon, 0x2605},
     {"pointer", Look::Icon, 0x261D},
 };

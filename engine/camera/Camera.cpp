@@ -11,29 +11,26 @@ namespace horde {
 
 namespace {
 
-// Cameras remove themselves when disabled, which always happens before they are destroyed, so the raw
-// pointers here never outlive their cameras.
-std::vector<Camera*>& Enabled() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+// The enabled cameras and the cached main one of the current engine's run. Cameras remove themselves when
+// disabled, which always happens before they are destroyed, so the raw pointers never outlive their cameras.
+struct CameraState {
+    std::vector<Camera*> enabled;
+    Ref<Camera> cachedMain;
+};
+CameraState& State() {
+    return Session::Current().Get<CameraState>();
 }
-
+std::vector<Camera*>& Enabled() {
+    return State().enabled;
+}
 Ref<Camera>& CachedMain() {
-    static Ref<Camera> cached;
-    return cached;
+    return State().cachedMain;
 }
 
 // Below this depth a point counts as lying on the camera plane; it keeps the projection finite.
 constexpr float kMinDepth = 1e-6f;
 
 }  // namespace
-
-HORDE_PROCESS_STATE_RESET(Camera::ResetProcessState);
-
-void Camera::ResetProcessState() {
-    Enabled().clear();
-    CachedMain().Reset();
-}
 
 Camera* Camera::main() {
     Ref<Camera>& cached = CachedMain();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -198,7 +199,10 @@ const std::set<std::string, std::less<>> kNodeKeys = {
 }  // namespace
 
 ContentLoad::ContentLoad(const ContentRegistry& registry, std::string contentDir)
-    : _registry(registry), _contentDir(std::move(contentDir)) {}
+    : _registry(registry), _contentDir(std::move(contentDir)) {
+    std::error_code ec;
+    _realContentDir = fs::weakly_canonical(fs::absolute(_contentDir, ec), ec);
+}
 
 std::string ContentLoad::Shown(const std::string& relative) const {
     return (fs::path(_contentDir) / relative).lexically_normal().generic_string();
@@ -278,6 +282,16 @@ void ContentLoad::AddEdge(const std::string& to, const std::string& pointer) {
 
 bool ContentLoad::ReadJson(const std::string& relative, Json& out) {
     fs::path path = fs::path(_contentDir) / relative;
+    // A link may point anywhere the game can read; only links that stay inside the folder are content. The
+    // resolved path is what gets opened, so what was checked is what is read.
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    if (!ec) {
+        const fs::path inside = real.lexically_relative(_realContentDir);
+        if (inside.empty() || *inside.begin() == "..")
+            return Fail("", "cannot read the file: it is a link that leads out of the content folder");
+        path = real;
+    }
     // Opened without blocking and checked on the open file: a FIFO or device planted under a .json name
     // would otherwise hang the read or be read for ever.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -334,14 +348,15 @@ bool ContentLoad::FindFiles(const char* folder, std::vector<std::string>& out) {
         std::error_code statusError;
         // A folder, FIFO, device or dangling link under a .json name is a mistake to report, not to skip.
         if (!it->is_regular_file(statusError)) {
-            Push(fs::relative(it->path(), _contentDir, statusError).generic_string(), "", false);
+            Push((fs::path(folder) / it->path().lexically_relative(root)).generic_string(), "", false);
             Fail("",
                  "expected a content file, but this is not a regular file (a folder, FIFO, device or "
                  "dangling link)");
             Pop();
             return false;
         }
-        out.push_back(fs::relative(it->path(), _contentDir, ec).generic_string());
+        // Named as listed, not as resolved: a link is reported under its own name, never its target's.
+        out.push_back((fs::path(folder) / it->path().lexically_relative(root)).generic_string());
     }
     if (ec) {
         Push(folder, "", false);
@@ -475,6 +490,7 @@ bool ContentLoad::LoadBuildSettings(ContentDatabase& db) {
             db._ignoredLayerPairs.emplace_back(std::min(a, b), std::max(a, b));
         }
     }
+    _collisionMasks = db._collisionMasks;
 
     if (auto scenes = json.find("scenes"); scenes != json.end()) {
         if (!scenes->is_array())
@@ -507,6 +523,8 @@ bool ContentLoad::ParseTemplate(TemplateFile& file) {
     // A template's root is named after its file unless the file says otherwise.
     if (!file.json.contains("name")) file.root.name = file.name;
     if (!ResolveReferences({&file.root})) return false;
+    file.ids = Current().ids;
+    if (!CheckRestingPairs({&file.root}, {&file.json}, {""}, &file.restingPairs)) return false;
     file.height = Current().deepest + 1;
     _objectsLoaded += counter;
     Pop();
@@ -545,6 +563,7 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
 
     // A copy of another template: its tree, then this node's keys on top of its root.
     size_t inheritedComponents = 0;
+    const TemplateFile* copied = nullptr;
     if (auto t = json.find("template"); t != json.end()) {
         std::string at = Child(pointer, "template");
         if (!t->is_string() || t->get_ref<const std::string&>().empty())
@@ -580,8 +599,59 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
         out.ShiftBases(index);
         counter += other.nodeCount - 1;
         inheritedComponents = out.components.size();
+        copied = &other;
     }
 
+    if (!ParseNodeKeys(json, pointer, out, index, inheritedComponents)) return false;
+    if (auto children = json.find("children"); children != json.end()) {
+        std::string at = Child(pointer, "children");
+        if (!children->is_array()) return FailExpected(*children, at, "a list of child nodes");
+        for (size_t i = 0; i < children->size(); ++i) {
+            const Json& child = (*children)[i];
+            // A child that names a node of the copied template by id changes that node instead of adding one.
+            if (copied && child.is_object()) {
+                if (auto id = child.find("id"); id != child.end() && id->is_string()) {
+                    if (auto target = copied->ids.find(id->get_ref<const std::string&>());
+                        target != copied->ids.end()) {
+                        if (!ParseOverride(child, Child(at, i), out, index, target->second)) return false;
+                        continue;
+                    }
+                }
+            }
+            out.children.emplace_back();
+            if (!ParseNode(child, Child(at, i), out.children.back(), counter, depth + 1)) return false;
+        }
+    }
+    return true;
+}
+
+bool ContentLoad::ParseOverride(const Json& json, const std::string& pointer, ParsedNode& copiedRoot,
+                                size_t rootIndex, size_t copiedPosition) {
+    for (const char* key : {"children", "template"})
+        if (json.contains(key))
+            return Fail(
+                Child(pointer, key),
+                "a child that overrides a node of the copied template by its id sets that node's keys and "
+                "component fields; it cannot add children or copy a template");
+    if (copiedPosition == 0)
+        return Fail(Child(pointer, "id"),
+                    "the id names the copied template's root: set the root's keys on the "
+                    "copy itself, not in its children");
+    // The copied tree sits at pre-order positions rootIndex.. of this file, in the template's own order.
+    ParsedNode* target = nullptr;
+    size_t position = 0;
+    auto find = [&](ParsedNode& n, auto& self) -> void {
+        if (position++ == copiedPosition) target = &n;
+        for (ParsedNode& child : n.children)
+            if (!target) self(child, self);
+    };
+    find(copiedRoot, find);
+    if (!target) return Fail(Child(pointer, "id"), "the copied template has no node with this id");
+    return ParseNodeKeys(json, pointer, *target, rootIndex + copiedPosition, target->components.size());
+}
+
+bool ContentLoad::ParseNodeKeys(const Json& json, const std::string& pointer, ParsedNode& out, size_t index,
+                                size_t inheritedComponents) {
     if (auto id = json.find("id"); id != json.end()) {
         std::string at = Child(pointer, "id");
         if (!id->is_string() || id->get_ref<const std::string&>().empty() ||
@@ -606,17 +676,20 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
     if (auto layer = json.find("layer"); layer != json.end())
         if (!ReadLayer(*layer, Child(pointer, "layer"), out.layer)) return false;
     if (auto position = json.find("position"); position != json.end())
-        if (!FieldSource(*this, &*position, Child(pointer, "position")).ReadVec3(out.position)) return false;
+        if (!FieldSource(*this, &*position, Child(pointer, "position"))
+                 .ReadVec3(out.position, ContentLoader::PositionBounds()))
+            return false;
     if (auto rotation = json.find("rotation"); rotation != json.end())
-        if (!FieldSource(*this, &*rotation, Child(pointer, "rotation")).ReadEulerRotation(out.rotation))
+        if (!FieldSource(*this, &*rotation, Child(pointer, "rotation"))
+                 .ReadEulerRotation(out.rotation, ContentLoader::RotationBounds()))
             return false;
     if (auto scale = json.find("scale"); scale != json.end()) {
         FieldSource source(*this, &*scale, Child(pointer, "scale"));
         if (source.IsNumber()) {
             float s = 1;
-            if (!source.ReadFloat(s)) return false;
+            if (!source.ReadFloat(s, ContentLoader::ScaleBounds())) return false;
             out.scale = Vec3(s);
-        } else if (!source.ReadVec3(out.scale)) {
+        } else if (!source.ReadVec3(out.scale, ContentLoader::ScaleBounds())) {
             return false;
         }
     }
@@ -625,15 +698,6 @@ bool ContentLoad::ParseNode(const Json& json, const std::string& pointer, Parsed
         if (!components->is_array()) return FailExpected(*components, at, "a list of components");
         for (size_t i = 0; i < components->size(); ++i)
             if (!ParseComponent((*components)[i], Child(at, i), out, inheritedComponents)) return false;
-    }
-    if (auto children = json.find("children"); children != json.end()) {
-        std::string at = Child(pointer, "children");
-        if (!children->is_array()) return FailExpected(*children, at, "a list of child nodes");
-        for (size_t i = 0; i < children->size(); ++i) {
-            out.children.emplace_back();
-            if (!ParseNode((*children)[i], Child(at, i), out.children.back(), counter, depth + 1))
-                return false;
-        }
     }
     return true;
 }
@@ -748,9 +812,116 @@ bool ContentLoad::ParseScene(const std::string& relative, BuildScene& out) {
     std::vector<const ParsedNode*> rootPointers;
     for (const ParsedNode& root : roots) rootPointers.push_back(&root);
     if (!ResolveReferences(rootPointers)) return false;
+    if (auto objects = json.find("objects"); objects != json.end()) {
+        std::vector<const Json*> rootJson;
+        std::vector<std::string> rootAt;
+        for (size_t i = 0; i < objects->size(); ++i) {
+            rootJson.push_back(&(*objects)[i]);
+            rootAt.push_back(Child("/objects", i));
+        }
+        if (!CheckRestingPairs(rootPointers, rootJson, rootAt)) return false;
+    }
     Pop();
     auto scene = std::make_shared<const ContentScene>(std::move(roots));
     out = BuildScene{name->get<std::string>(), relative, [scene](Scene&) { scene->Populate(); }};
+    return true;
+}
+
+// ---- colliders at rest ----
+
+bool ContentLoad::CheckRestingPairs(const std::vector<const ParsedNode*>& roots,
+                                    const std::vector<const Json*>& json,
+                                    const std::vector<std::string>& pointers, size_t* pairsOut) {
+    struct Volume {
+        Vec3 center{0};
+        float radius = 0;
+        int layer = 0;
+        bool trigger = false;
+        bool body = false;
+        size_t node = 0;  // pre-order number, to skip pairs within one object
+        const std::string* pointer = nullptr;
+    };
+    std::vector<Volume> volumes;
+    std::vector<std::unique_ptr<std::string>> pointerStore;
+    size_t counter = 0;
+    // `at` is where the file wrote the node, or, for a node a template copy brought in, the copying node's
+    // "template" key.
+    auto walk = [&](const ParsedNode& node, const Json* written, const std::string& at, Vec3 position,
+                    Quat rotation, Vec3 scale, bool bodyAbove, auto& self) -> void {
+        const size_t index = counter++;
+        position = position + rotation * (scale * node.position);
+        rotation = rotation * node.rotation;
+        scale = scale * node.scale;
+        bool body = bodyAbove;
+        for (const ParsedComponent& c : node.components)
+            if (c.type && c.type->body) body = true;
+        // Inactive objects and switched-off colliders count too: the game may switch them on (a tutorial's
+        // hidden props, the merge cells' colliders), and then they pair at once.
+        pointerStore.push_back(std::make_unique<std::string>(at));
+        for (const ParsedComponent& c : node.components) {
+            if (!c.type || !c.type->restingVolume) continue;
+            const RestingVolume v = c.type->restingVolume(c.appliers, scale);
+            const Vec3 center = position + rotation * (scale * v.center);
+            // Scales nested past what a float holds: the physics world leaves such a volume out too.
+            if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z) ||
+                !std::isfinite(v.radius))
+                continue;
+            volumes.push_back(
+                {center, v.radius, node.layer, v.trigger, body, index, pointerStore.back().get()});
+        }
+        const Json* writtenChildren = nullptr;
+        if (written && written->is_object())
+            if (auto it = written->find("children"); it != written->end() && it->is_array())
+                writtenChildren = &*it;
+        const size_t ownChildren = writtenChildren ? writtenChildren->size() : 0;
+        const size_t copied = node.children.size() - std::min(node.children.size(), ownChildren);
+        for (size_t i = 0; i < node.children.size(); ++i) {
+            if (i < copied || !writtenChildren)
+                self(node.children[i], nullptr, written ? Child(at, "template") : at, position, rotation,
+                     scale, body, self);
+            else
+                self(node.children[i], &(*writtenChildren)[i - copied],
+                     Child(Child(at, "children"), i - copied), position, rotation, scale, body, self);
+        }
+    };
+    for (size_t r = 0; r < roots.size(); ++r)
+        walk(*roots[r], json[r], pointers[r], Vec3(0), Quat(1, 0, 0, 0), Vec3(1), false, walk);
+    if (pairsOut) *pairsOut = 0;
+    if (volumes.size() < 2) return true;
+
+    // Swept along the axis they spread most on, so volumes in a row along any axis are not all compared.
+    Vec3 lo(INFINITY), hi(-INFINITY);
+    for (const Volume& v : volumes) {
+        lo = glm::min(lo, v.center);
+        hi = glm::max(hi, v.center);
+    }
+    const Vec3 spread = hi - lo;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+    std::sort(volumes.begin(), volumes.end(), [axis](const Volume& a, const Volume& b) {
+        return a.center[axis] - a.radius < b.center[axis] - b.radius;
+    });
+    size_t pairs = 0;
+    for (size_t i = 0; i < volumes.size(); ++i) {
+        const Volume& a = volumes[i];
+        const float reach = a.center[axis] + a.radius;
+        for (size_t j = i + 1; j < volumes.size() && volumes[j].center[axis] - volumes[j].radius <= reach;
+             ++j) {
+            const Volume& b = volumes[j];
+            if (a.node == b.node) continue;
+            if (!a.trigger && !b.trigger && !a.body && !b.body) continue;
+            if (((_collisionMasks[static_cast<size_t>(a.layer)] >> b.layer) & 1u) == 0) continue;
+            const float touch = a.radius + b.radius;
+            const Vec3 d = a.center - b.center;
+            if (glm::dot(d, d) > touch * touch) continue;
+            if (++pairs > ContentLoader::kMaxRestingPairs)
+                return Fail(*b.pointer,
+                            fmt::format("the colliders of this file touch one another in more than {} pairs "
+                                        "where they are placed (triggers, or bodies, in one spot); each pair "
+                                        "costs work every physics step",
+                                        ContentLoader::kMaxRestingPairs));
+        }
+    }
+    if (pairsOut) *pairsOut = pairs;
     return true;
 }
 
@@ -798,7 +969,8 @@ bool ContentLoad::AddNodeReference(const Json& value, const std::string& pointer
     return true;
 }
 
-bool ContentLoad::FindTemplate(const Json& value, const std::string& pointer, std::shared_ptr<Prefab>& out) {
+bool ContentLoad::FindTemplate(const Json& value, const std::string& pointer, std::shared_ptr<Prefab>& out,
+                               bool copiedAtRunTime) {
     out = nullptr;
     if (value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())) return true;
     constexpr const char* kExpected = "the name of a template under templates/ or levels/";
@@ -806,7 +978,34 @@ bool ContentLoad::FindTemplate(const Json& value, const std::string& pointer, st
     auto found = _templates.find(value.get_ref<const std::string&>());
     if (found == _templates.end()) return FailExpected(value, pointer, kExpected);
     AddEdge("template " + found->first, pointer);
+    if (copiedAtRunTime) _runTimeCopies.push_back({found->first, Current().shown, pointer});
     out = found->second.prefab;
+    return true;
+}
+
+bool ContentLoad::CheckRunTimeCopies() {
+    for (const RunTimeCopy& copy : _runTimeCopies) {
+        const TemplateFile& file = _templates.at(copy.name);
+        if (file.restingPairs > ContentLoader::kMaxRestingPairsPerRunTimeCopy) {
+            if (!_error)
+                _error =
+                    ContentError{copy.shown, copy.pointer,
+                                 fmt::format("the colliders of the template {} touch one another in {} pairs "
+                                             "where they are placed, more than the {} a template copied "
+                                             "while the game runs (pooled or spawned) may make",
+                                             Quoted(copy.name), file.restingPairs,
+                                             ContentLoader::kMaxRestingPairsPerRunTimeCopy)};
+            return false;
+        }
+        if (file.nodeCount <= ContentLoader::kMaxObjectsPerRunTimeCopy) continue;
+        if (!_error)
+            _error = ContentError{
+                copy.shown, copy.pointer,
+                fmt::format("the template {} holds {} objects (template copies included), more than the {} a "
+                            "template copied while the game runs (pooled or spawned) may hold",
+                            Quoted(copy.name), file.nodeCount, ContentLoader::kMaxObjectsPerRunTimeCopy)};
+        return false;
+    }
     return true;
 }
 
@@ -877,7 +1076,7 @@ std::optional<ContentError> ContentLoad::Run(ContentDatabase& out) {
         if (!ParseScene(relative, scene)) return _error;
         db._buildScenes.push_back(std::move(scene));
     }
-    if (!CheckCycles() || !ValidateRecords()) return _error;
+    if (!CheckCycles() || !CheckRunTimeCopies() || !ValidateRecords()) return _error;
 
     // Everything checked: fill the templates that fields already hold.
     for (auto& [name, file] : _templates) {

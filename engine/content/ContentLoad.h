@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,7 +34,8 @@ public:
     bool FailExpected(const Json& value, const std::string& pointer, std::string_view expected);
     bool AddNodeReference(const Json& value, const std::string& pointer, const NodeRequirement& requirement,
                           NodeReference& out);
-    bool FindTemplate(const Json& value, const std::string& pointer, std::shared_ptr<Prefab>& out);
+    bool FindTemplate(const Json& value, const std::string& pointer, std::shared_ptr<Prefab>& out,
+                      bool copiedAtRunTime);
     bool FindRecord(const Json& value, const std::string& pointer, std::type_index type,
                     std::shared_ptr<const void>& out);
 
@@ -53,7 +55,9 @@ private:
         ParseState state = ParseState::NotYet;
         ParsedNode root;
         size_t nodeCount = 0;
-        size_t height = 0;  // levels of objects in the tree, copies included (a lone root is 1)
+        size_t restingPairs = 0;  // see CheckRestingPairs
+        size_t height = 0;        // levels of objects in the tree, copies included (a lone root is 1)
+        std::map<std::string, size_t, std::less<>> ids;  // its nodes' ids and pre-order positions
     };
     struct RecordFile {
         std::string name;
@@ -87,6 +91,12 @@ private:
         std::string shown;
         std::string pointer;
     };
+    // A field naming a template that is copied while the game runs; checked once every template is read.
+    struct RunTimeCopy {
+        std::string name;
+        std::string shown;
+        std::string pointer;
+    };
 
     std::string Shown(const std::string& relative) const;
     FileContext& Current() { return *_contexts.back(); }
@@ -104,6 +114,15 @@ private:
     // `depth` is the object level of the node in the tree being built (a root is 0).
     bool ParseNode(const Json& json, const std::string& pointer, ParsedNode& out, size_t& counter,
                    size_t depth);
+    // The keys of a node on top of what it already is (a new node, a copied root, an overridden copied
+    // child): its id (at pre-order position `index`), name, active flag, layer, transform and components; the
+    // first `inherited` components are copied ones that an entry of their type sets instead of adding
+    // another.
+    bool ParseNodeKeys(const Json& json, const std::string& pointer, ParsedNode& out, size_t index,
+                       size_t inherited);
+    // A child entry of a copy that names a node of the copied template by its id: sets that node's keys.
+    bool ParseOverride(const Json& json, const std::string& pointer, ParsedNode& copiedRoot, size_t rootIndex,
+                       size_t copiedPosition);
     // Counts `count` more objects of the current template or scene against the limits.
     bool CountObjects(const std::string& pointer, size_t counter, size_t count);
     bool ParseComponent(const Json& json, const std::string& pointer, ParsedNode& node, size_t inherited);
@@ -113,18 +132,26 @@ private:
     bool ResolveReferences(const std::vector<const ParsedNode*>& roots);
     bool ParseRecord(RecordFile& file);
     bool ParseScene(const std::string& relative, BuildScene& out);
+    // The pairs the colliders of a parsed template or scene make at rest (kMaxRestingPairs); `json` holds the
+    // roots as the file wrote them, `pointers` their JSON pointers.
+    bool CheckRestingPairs(const std::vector<const ParsedNode*>& roots, const std::vector<const Json*>& json,
+                           const std::vector<std::string>& pointers, size_t* pairs = nullptr);
     bool CheckCycles();
+    bool CheckRunTimeCopies();
     bool ValidateRecords();
 
     const ContentRegistry& _registry;
     std::string _contentDir;
+    std::filesystem::path _realContentDir;  // links resolved
     std::optional<ContentError> _error;
     std::vector<std::unique_ptr<FileContext>> _contexts;
     std::array<std::string, ContentDatabase::kLayerCount> _layerNames{};
+    std::array<uint32_t, ContentDatabase::kLayerCount> _collisionMasks{};
     std::vector<std::string> _scenePaths;
     std::map<std::string, TemplateFile, std::less<>> _templates;
     std::map<std::string, RecordFile, std::less<>> _records;
     std::map<std::string, std::vector<Edge>> _edges;
+    std::vector<RunTimeCopy> _runTimeCopies;
     size_t _objectsLoaded = 0;  // every template's and scene's objects, for kMaxObjectsPerLoad
 };
 

@@ -29,6 +29,32 @@ public:
     static constexpr std::size_t kMaxObjects = 20000;
     // Objects of all templates and scenes of one folder together.
     static constexpr std::size_t kMaxObjectsPerLoad = 200000;
+    // Objects of a template that the game copies while it runs (FieldOptions::CopiedAtRunTime): every copy
+    // in a pool, on the merge grid or in flight carries them all.
+    static constexpr std::size_t kMaxObjectsPerRunTimeCopy = 100;
+    // Pairs of colliders of one template or scene that touch where the file places them and would pair in
+    // the physics world (a trigger with anything its layer meets, a rigid body's collider with anything):
+    // each costs work every physics step, and a few thousand volumes in one spot make millions. Measured on
+    // bounding balls, over every collider (of inactive objects and switched off too), so it counts
+    // generously.
+    static constexpr std::size_t kMaxRestingPairs = 10000;
+    // And those of a template copied while the game runs, since every copy in play brings its pairs.
+    static constexpr std::size_t kMaxRestingPairsPerRunTimeCopy = 50;
+
+    // Where objects and volumes may be placed. Far out, a float's steps grow past what the navigation bake
+    // and the physics resolve (at 10,000 km the bake overran its buffers); 100 km keeps them under a
+    // centimetre. Every coordinate of a node's position and of a collider's or bake box's centre, local
+    // units.
+    static constexpr double kMaxPosition = 100000;
+    // Each factor of a node's scale, either sign, and each length of a collider or bake box.
+    static constexpr double kMaxScale = 10000;
+    static constexpr double kMaxLength = 100000;
+    // Each Euler angle of a node's rotation: one turn either way is every orientation.
+    static constexpr double kMaxDegrees = 360;
+    static FieldOptions PositionBounds() { return FieldOptions::Between(-kMaxPosition, kMaxPosition); }
+    static FieldOptions ScaleBounds() { return FieldOptions::Between(-kMaxScale, kMaxScale); }
+    static FieldOptions LengthBounds() { return FieldOptions::Between(0, kMaxLength); }
+    static FieldOptions RotationBounds() { return FieldOptions::Between(-kMaxDegrees, kMaxDegrees); }
 
     static std::optional<ContentError> LoadAll(const std::string& contentDir, ContentDatabase& out,
                                                const ContentRegistry& registry = ContentRegistry::Instance());

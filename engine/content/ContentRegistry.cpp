@@ -25,6 +25,17 @@ void ContentRegistry::Add(ContentComponentType type) {
     _components.emplace(std::move(name), std::move(type));
 }
 
+void ContentRegistry::SetPhysics(std::string_view name,
+                                 RestingVolume (*restingVolume)(const std::vector<ParsedApplier>&,
+                                                                const Vec3&),
+                                 bool body) {
+    auto it = _components.find(name);
+    assert(it != _components.end() && "register the component type before SetPhysics");
+    if (it == _components.end()) return;
+    it->second.restingVolume = restingVolume;
+    it->second.body = body;
+}
+
 void ContentRegistry::Add(ContentRecordType type) {
     auto it = _records.find(type.name);
     if (it != _records.end()) {

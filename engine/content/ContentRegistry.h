@@ -44,6 +44,20 @@ public:
     //     static std::optional<std::string> Validate(const R&);   // "expected at least one level"
     template <class R>
     void AddRecord(const char* typeName) {
+        AddRecordOf<R>(typeName, [](ContentRecordType& type) { DescribeFields<R>(type.fields); });
+    }
+    // For record types that cannot describe themselves (engine records, described by engine/content).
+    template <class R>
+    void AddRecord(const char* typeName, void (*describe)(Fields<R>& f)) {
+        AddRecordOf<R>(typeName, [describe](ContentRecordType& type) {
+            Fields<R> fields(type.fields);
+            if (describe) describe(fields);
+        });
+    }
+
+private:
+    template <class R, class Describe>
+    void AddRecordOf(const char* typeName, Describe describe) {
         static_assert(std::is_default_constructible_v<R>, "a record type is default-constructible");
         ContentRecordType type;
         type.name = typeName;
@@ -55,9 +69,16 @@ public:
             type.validate = [](const void* record) -> std::optional<std::string> {
                 return R::Validate(*static_cast<const R*>(record));
             };
-        DescribeFields<R>(type.fields);
+        describe(type);
         Add(std::move(type));
     }
+
+public:
+    // What the loader needs to know of a physics type (ContentComponentType::restingVolume and body); the
+    // type must be registered first.
+    void SetPhysics(std::string_view name,
+                    RestingVolume (*restingVolume)(const std::vector<ParsedApplier>&, const Vec3&),
+                    bool body);
 
     const ContentComponentType* FindComponent(std::string_view name) const;
     const ContentRecordType* FindRecord(std::string_view name) const;

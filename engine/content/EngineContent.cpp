@@ -20,6 +20,9 @@
 #ifdef HORDE_CONTENT_WITH_FX
 #include "engine/content/EngineFxContent.h"
 #endif
+#ifdef HORDE_CONTENT_WITH_AUDIO
+#include "engine/content/EngineAudioContent.h"
+#endif
 
 namespace horde {
 
@@ -41,6 +44,9 @@ void RegisterEngineContent([[maybe_unused]] ContentRegistry& registry) {
 #endif
 #ifdef HORDE_CONTENT_WITH_FX
     RegisterEngineFxContent(registry);
+#endif
+#ifdef HORDE_CONTENT_WITH_AUDIO
+    RegisterEngineAudioContent(registry);
 #endif
 }
 

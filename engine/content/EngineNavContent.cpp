@@ -1,5 +1,6 @@
 #include "engine/content/EngineNavContent.h"
 
+#include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshGround.h"
@@ -28,9 +29,10 @@ void DescribeAgent(Fields<NavMeshAgent>& f) {
 
 template <class B>
 void DescribeBakeBox(Fields<B>& f) {
-    f.Property("center", [](B& b, const Vec3& local) { b.SetCenter(local); })
+    f.Property(
+         "center", [](B& b, const Vec3& local) { b.SetCenter(local); }, ContentLoader::PositionBounds())
         .Property(
-            "size", [](B& b, const Vec3& local) { b.SetSize(local); }, FieldOptions::AtLeast(0));
+            "size", [](B& b, const Vec3& local) { b.SetSize(local); }, ContentLoader::LengthBounds());
 }
 
 }  // namespace

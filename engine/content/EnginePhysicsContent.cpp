@@ -1,6 +1,9 @@
 #include "engine/content/EnginePhysicsContent.h"
 
+#include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldResolver.h"
+#include "engine/content/ParsedNode.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -12,29 +15,29 @@ namespace {
 
 template <class C>
 void DescribeCollider(Fields<C>& f) {
-    f.Property("isTrigger", [](C& c, bool value) {
-         c.SetIsTrigger(value);
-     }).Property("center", [](C& c, const Vec3& local) { c.SetCenter(local); });
+    f.Property("isTrigger", [](C& c, bool value) { c.SetIsTrigger(value); })
+        .Property(
+            "center", [](C& c, const Vec3& local) { c.SetCenter(local); }, ContentLoader::PositionBounds());
 }
 
 void DescribeSphere(Fields<SphereCollider>& f) {
     DescribeCollider(f);
     f.Property(
-        "radius", [](SphereCollider& c, float r) { c.SetRadius(r); }, FieldOptions::AtLeast(0));
+        "radius", [](SphereCollider& c, float r) { c.SetRadius(r); }, ContentLoader::LengthBounds());
 }
 
 void DescribeBox(Fields<BoxCollider>& f) {
     DescribeCollider(f);
     f.Property(
-        "size", [](BoxCollider& c, const Vec3& size) { c.SetSize(size); }, FieldOptions::AtLeast(0));
+        "size", [](BoxCollider& c, const Vec3& size) { c.SetSize(size); }, ContentLoader::LengthBounds());
 }
 
 void DescribeCapsule(Fields<CapsuleCollider>& f) {
     DescribeCollider(f);
     f.Property(
-         "radius", [](CapsuleCollider& c, float r) { c.SetRadius(r); }, FieldOptions::AtLeast(0))
+         "radius", [](CapsuleCollider& c, float r) { c.SetRadius(r); }, ContentLoader::LengthBounds())
         .Property(
-            "height", [](CapsuleCollider& c, float h) { c.SetHeight(h); }, FieldOptions::AtLeast(0))
+            "height", [](CapsuleCollider& c, float h) { c.SetHeight(h); }, ContentLoader::LengthBounds())
         .Property(
             "direction", [](CapsuleCollider& c, int axis) { c.SetDirection(axis); },
             FieldOptions::Between(0, 2));
@@ -52,6 +55,19 @@ void DescribeRigidbody(Fields<Rigidbody>& f) {
             FieldOptions::Between(-1000, 1000));
 }
 
+// The fields set on a collider that belongs to no object (colliders only store them until they are enabled),
+// measured as the physics world would build it.
+template <class C>
+RestingVolume VolumeOf(const std::vector<ParsedApplier>& fields, const Vec3& lossyScale) {
+    C probe;
+    for (const ParsedApplier& f : fields) f.apply(&probe, FieldResolver());
+    const Collider::Shape shape = probe.WorldShape(lossyScale);
+    float radius = shape.extents.x;
+    if (shape.kind == Collider::Shape::Kind::Box) radius = glm::length(shape.extents);
+    if (shape.kind == Collider::Shape::Kind::Capsule) radius = shape.extents.x + shape.extents.y;
+    return {probe.center(), radius, probe.isTrigger()};
+}
+
 }  // namespace
 
 void RegisterEnginePhysicsContent(ContentRegistry& registry) {
@@ -59,6 +75,10 @@ void RegisterEnginePhysicsContent(ContentRegistry& registry) {
     registry.AddComponent(&DescribeBox);
     registry.AddComponent(&DescribeCapsule);
     registry.AddComponent(&DescribeRigidbody);
+    registry.SetPhysics(SphereCollider::kTypeName, &VolumeOf<SphereCollider>, false);
+    registry.SetPhysics(BoxCollider::kTypeName, &VolumeOf<BoxCollider>, false);
+    registry.SetPhysics(CapsuleCollider::kTypeName, &VolumeOf<CapsuleCollider>, false);
+    registry.SetPhysics(Rigidbody::kTypeName, nullptr, true);
 }
 
 }  // namespace horde

@@ -178,16 +178,16 @@ struct FieldCodec<Ref<C>> {
 template <>
 struct FieldCodec<std::shared_ptr<Prefab>> : PlainFieldCodec<std::shared_ptr<Prefab>> {
     static constexpr bool kNumeric = false;
-    static bool Read(const FieldSource& s, std::shared_ptr<Prefab>& out, const FieldOptions&) {
-        return s.ReadTemplate(out);
+    static bool Read(const FieldSource& s, std::shared_ptr<Prefab>& out, const FieldOptions& o) {
+        return s.ReadTemplate(out, o.copiedAtRunTime);
     }
 };
 template <>
 struct FieldCodec<std::shared_ptr<const Prefab>> : PlainFieldCodec<std::shared_ptr<const Prefab>> {
     static constexpr bool kNumeric = false;
-    static bool Read(const FieldSource& s, std::shared_ptr<const Prefab>& out, const FieldOptions&) {
+    static bool Read(const FieldSource& s, std::shared_ptr<const Prefab>& out, const FieldOptions& o) {
         std::shared_ptr<Prefab> prefab;
-        if (!s.ReadTemplate(prefab)) return false;
+        if (!s.ReadTemplate(prefab, o.copiedAtRunTime)) return false;
         out = std::move(prefab);
         return true;
     }

@@ -15,6 +15,10 @@ struct FieldOptions {
     std::optional<double> min;
     std::optional<double> max;
     bool minExclusive = false;  // min itself is refused (a mass must be above 0)
+    // For a template field: the template is copied again and again while the game runs (a pool's stock, a
+    // grid of cells, an icon per coin), so what one copy holds is multiplied by a count no file states. Such
+    // a template may hold at most ContentLoader::kMaxObjectsPerRunTimeCopy objects.
+    bool copiedAtRunTime = false;
 
     static FieldOptions AtLeast(double min) {
         FieldOptions o;
@@ -30,6 +34,11 @@ struct FieldOptions {
     static FieldOptions AtMost(double max) {
         FieldOptions o;
         o.max = max;
+        return o;
+    }
+    static FieldOptions CopiedAtRunTime() {
+        FieldOptions o;
+        o.copiedAtRunTime = true;
         return o;
     }
     static FieldOptions Between(double min, double max) {

@@ -160,9 +160,10 @@ bool FieldSource::ReadColor(Color& out) const {
     return true;
 }
 
-bool FieldSource::ReadEulerRotation(Quat& out) const {
+bool FieldSource::ReadEulerRotation(Quat& out, const FieldOptions& options) const {
     float v[3];
-    if (!ReadNumbers(JsonOf(_json), 3, 3, v)) return Fail("Euler angles in degrees [x, y, z]");
+    if (!ReadNumbers(JsonOf(_json), 3, 3, v, options))
+        return Fail("Euler angles in degrees [x, y, z]" + BoundsText(options));
     out = math::Euler(Vec3(v[0], v[1], v[2]));
     return true;
 }
@@ -220,8 +221,8 @@ bool FieldSource::ReadNodeReference(const NodeRequirement& requirement, NodeRefe
     return _load->AddNodeReference(JsonOf(_json), _pointer, requirement, out);
 }
 
-bool FieldSource::ReadTemplate(std::shared_ptr<Prefab>& out) const {
-    return _load->FindTemplate(JsonOf(_json), _pointer, out);
+bool FieldSource::ReadTemplate(std::shared_ptr<Prefab>& out, bool copiedAtRunTime) const {
+    return _load->FindTemplate(JsonOf(_json), _pointer, out, copiedAtRunTime);
 }
 
 bool FieldSource::ReadRecord(std::type_index type, std::shared_ptr<const void>& out) const {

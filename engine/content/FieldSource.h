@@ -53,7 +53,7 @@ public:
     // [r, g, b], [r, g, b, a] (0..1) or "#rrggbb" / "#rrggbbaa".
     bool ReadColor(Color& out) const;
     // Euler angles in degrees [x, y, z].
-    bool ReadEulerRotation(Quat& out) const;
+    bool ReadEulerRotation(Quat& out, const FieldOptions& options = {}) const;
     bool ReadEnum(const ContentEnumTable& table, int64_t& out) const;
     // A list of layer names or numbers from build.json, or an integer mask; bit n = layer n.
     bool ReadLayerMask(int& out) const;
@@ -63,8 +63,9 @@ public:
 
     // "#id" naming a node of this file that meets `requirement`, or "" / null for none.
     bool ReadNodeReference(const NodeRequirement& requirement, NodeReference& out) const;
-    // The name of a template (content/templates/, content/levels/), or "" / null for none.
-    bool ReadTemplate(std::shared_ptr<Prefab>& out) const;
+    // The name of a template (content/templates/, content/levels/), or "" / null for none. `copiedAtRunTime`:
+    // see FieldOptions.
+    bool ReadTemplate(std::shared_ptr<Prefab>& out, bool copiedAtRunTime = false) const;
     // The name of a record of the registered record type `type` (content/settings/), or "" / null for none.
     bool ReadRecord(std::type_index type, std::shared_ptr<const void>& out) const;
 

@@ -17,6 +17,7 @@ Engine::Engine(Options options) : _random(options.seed) {
     detail::currentClock = &_clock;
     _clock.fixedDeltaTime = options.fixedDeltaTime;
     ProcessState::ResetAll();
+    _session = std::make_unique<Session>();
     _scheduler = std::make_unique<Scheduler>();
     _world = std::make_unique<World>(*this);
     _scheduler->SetWorld(_world.get());
@@ -56,6 +57,7 @@ Engine::~Engine() {
     }
     _world.reset();
     _scheduler.reset();
+    _session.reset();
     ProcessState::ResetAll();
     detail::currentClock = nullptr;
     _current = nullptr;

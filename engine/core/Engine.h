@@ -7,6 +7,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Session.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -79,6 +80,8 @@ public:
     World& world() { return *_world; }
     Scheduler& scheduler() { return *_scheduler; }
     Random& random() { return _random; }
+    // The game's state for this engine's run (Session.h); it outlives the engine's objects.
+    Session& session() { return *_session; }
 
     template <class T>
     T& Service() {
@@ -113,6 +116,7 @@ private:
     static Engine* _current;
     Clock _clock;
     Random _random;
+    std::unique_ptr<Session> _session;
     std::unique_ptr<Scheduler> _scheduler;
     std::unique_ptr<World> _world;
     std::vector<std::unique_ptr<EngineSystem>> _systems;  // in phase order
@@ -122,8 +126,9 @@ private:
     bool _quitRequested = false;
 };
 
-// Process-wide state of the game (static stores, shared instances, caches) registers a reset here, so that
-// tests and a fresh engine start from a clean slate. Each new Engine runs every reset.
+// The platform's few process-wide settings that a program makes around its engine (the installed preference
+// store, the screen size) register a reset here, so that a fresh engine starts from a clean slate. Each new
+// Engine runs every reset, and again when it goes. State of a run belongs in the Session, not here.
 class ProcessState {
 public:
     static void AddReset(void (*reset)());

@@ -12,6 +12,51 @@
 
 namespace horde {
 
+template <class... Args>
+class EventView;
+
+// A subscription that ends with whoever holds it: it unsubscribes when destroyed, reset or assigned over.
+// Taken from an EventView that names the engine object owning the event, it does nothing once that object
+// is gone, so the holder may outlive the event.
+class ScopedSubscription {
+public:
+    ScopedSubscription() = default;
+    ~ScopedSubscription() { Reset(); }
+    ScopedSubscription(const ScopedSubscription&) = delete;
+    ScopedSubscription& operator=(const ScopedSubscription&) = delete;
+    ScopedSubscription(ScopedSubscription&& other) noexcept { *this = std::move(other); }
+    ScopedSubscription& operator=(ScopedSubscription&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            _event = std::exchange(other._event, nullptr);
+            _unsubscribe = std::exchange(other._unsubscribe, nullptr);
+            _id = std::exchange(other._id, 0);
+            _owner = std::exchange(other._owner, ObjectId{});
+        }
+        return *this;
+    }
+
+    // Unsubscribes now (safe while the event is raised); afterwards the subscription is empty.
+    void Reset() {
+        void* event = std::exchange(_event, nullptr);
+        if (!event) return;
+        if (!_owner || Object::IsAlive(_owner)) _unsubscribe(event, _id);
+        _owner = ObjectId{};
+    }
+    bool Active() const { return _event != nullptr && (!_owner || Object::IsAlive(_owner)); }
+
+private:
+    template <class... Args>
+    friend class EventView;
+    ScopedSubscription(void* event, bool (*unsubscribe)(void*, uint64_t), uint64_t id, ObjectId owner)
+        : _event(event), _unsubscribe(unsubscribe), _id(id), _owner(owner) {}
+
+    void* _event = nullptr;
+    bool (*_unsubscribe)(void*, uint64_t) = nullptr;
+    uint64_t _id = 0;
+    ObjectId _owner;  // the engine object that owns the event, if it lives in one
+};
+
 // A multicast event. Subscribers are identified by (object, member function) or by the id Subscribe returns,
 // so the same pair can be removed again. Raising with no subscribers does nothing. A handler may subscribe or
 // unsubscribe anyone while the event is raised: removed handlers are not called for the rest of that raise,
@@ -85,6 +130,9 @@ public:
         if (--_raising == 0 && (_dead > 0 || !_added.empty())) Compact();
     }
     void operator()(Args... args) { Raise(args...); }
+
+    // What outsiders may do with the event: subscribe and unsubscribe, never raise.
+    EventView<Args...> View(const Object* owner = nullptr) { return EventView<Args...>(*this, owner); }
 
     bool HasSubscribers() const { return _live > 0; }
     size_t SubscriberCount() const { return _live; }
@@ -186,6 +234,61 @@ private:
     size_t _dead = 0;
     int _raising = 0;
     Id _nextId = 0;
+};
+
+// The subscribe-only side of an event, for outsiders: a class keeps its Event private and offers this, so
+// only the class raises it. `owner` is the engine object the event lives in, if any; the scoped subscriptions
+// taken here then outlive it safely.
+//     Event<MergeCell*> _onMergeCellEnter;
+//     const EventView<MergeCell*> OnMergeCellEnter{_onMergeCellEnter, this};
+template <class... Args>
+class EventView {
+public:
+    using Id = typename Event<Args...>::Id;
+
+    EventView(Event<Args...>& event, const Object* owner = nullptr)
+        : _event(&event), _owner(owner ? owner->Id() : ObjectId{}) {}
+
+    template <class T>
+    Id Subscribe(T* object, void (T::*method)(Args...)) const {
+        return _event->Subscribe(object, method);
+    }
+    template <class T>
+    Id Subscribe(T* object, void (T::*method)(Args...), const Object& lifetime) const {
+        return _event->Subscribe(object, method, lifetime);
+    }
+    Id Subscribe(std::function<void(Args...)> callable, const Object* lifetime = nullptr) const {
+        return _event->Subscribe(std::move(callable), lifetime);
+    }
+    template <class T>
+    bool Unsubscribe(T* object, void (T::*method)(Args...)) const {
+        return _event->Unsubscribe(object, method);
+    }
+    bool Unsubscribe(Id id) const { return _event->Unsubscribe(id); }
+
+    // The same subscriptions, ended by the returned holder.
+    template <class T>
+    [[nodiscard]] ScopedSubscription SubscribeScoped(T* object, void (T::*method)(Args...)) const {
+        return Scoped(_event->Subscribe(object, method));
+    }
+    [[nodiscard]] ScopedSubscription SubscribeScoped(std::function<void(Args...)> callable,
+                                                     const Object* lifetime = nullptr) const {
+        return Scoped(_event->Subscribe(std::move(callable), lifetime));
+    }
+
+    bool HasSubscribers() const { return _event->HasSubscribers(); }
+    size_t SubscriberCount() const { return _event->SubscriberCount(); }
+
+private:
+    ScopedSubscription Scoped(Id id) const {
+        return ScopedSubscription(
+            _event,
+            [](void* event, uint64_t sub) { return static_cast<Event<Args...>*>(event)->Unsubscribe(sub); },
+            id, _owner);
+    }
+
+    Event<Args...>* _event;
+    ObjectId _owner;
 };
 
 }  // namespace horde

@@ -97,6 +97,7 @@ Object::Object() {
         t.slots.push_back(detail::ObjectSlot{});
     }
     t.slots[index].object = this;
+    t.slots[index].lease = 0;
     _id = {index, t.slots[index].generation};
     ++t.live;
 }

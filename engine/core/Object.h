@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/platform/StdCompat.h"
+#include "engine/core/StdCompat.h"
 
 namespace horde {
 
@@ -27,6 +27,7 @@ namespace detail {
 struct ObjectSlot {
     Object* object = nullptr;
     uint32_t generation = 1;
+    uint32_t lease = 0;  // 0 until a pool first hands the object out
 };
 // Process-wide, like the heap; the engine runs on one thread. Index 0 is never handed out.
 struct ObjectTable {
@@ -84,6 +85,22 @@ public:
         return s.generation == id.generation ? s.object : nullptr;
     }
     static bool IsAlive(ObjectId id) { return Resolve(id) != nullptr; }
+    // As Resolve, and also nullptr when `lease` is a lease the object has since been handed out past (0, the
+    // object's life before any lease, always matches).
+    static Object* Resolve(ObjectId id, uint32_t lease) {
+        Object* object = Resolve(id);
+        return object && (lease == 0 || detail::objectTable.slots[id.index].lease == lease) ? object
+                                                                                            : nullptr;
+    }
+
+    // The number of the object's current lease: how many times a pool has handed it out.
+    uint32_t Lease() const { return detail::objectTable.slots[_id.index].lease; }
+    // A pool hands the object out again: references taken during an earlier lease read empty from now on,
+    // while those taken before its first lease (its own wiring, made with it) keep reading it.
+    void BeginLease() {
+        uint32_t& lease = detail::objectTable.slots[_id.index].lease;
+        if (++lease == 0) lease = 1;
+    }
     static size_t LiveCount() { return detail::objectTable.live; }
 
     static void* operator new(std::size_t size) { return detail::AllocateObject(size); }
@@ -109,19 +126,22 @@ private:
 };
 
 // A reference to an object that reads as empty once the object is destroyed. Copy it freely; it never
-// dangles. A pool does not destroy what it takes back: a Ref to a pooled object keeps reading it when the
-// pool hands it out again, now in its new use. Holders that must not follow it there clear their Ref when
-// the object goes back to the pool (its OnDisable is the place to tell them).
+// dangles. A pool does not destroy what it takes back, but it begins a new lease each time it hands an object
+// out: a Ref taken during one lease reads empty once the object is out again in a new use. A Ref taken before
+// the first lease (the object's own wiring) follows it through all of them.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : _id(object ? static_cast<const Object*>(object)->Id() : ObjectId{}), _ptr(object) {}
+    Ref(T* object)
+        : _id(object ? static_cast<const Object*>(object)->Id() : ObjectId{}),
+          _lease(object ? static_cast<const Object*>(object)->Lease() : 0),
+          _ptr(object) {}
     template <class U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
-    T* Get() const { return (_id && Object::Resolve(_id) != nullptr) ? _ptr : nullptr; }
+    T* Get() const { return (_id && Object::Resolve(_id, _lease) != nullptr) ? _ptr : nullptr; }
     T* operator->() const {
         T* p = Get();
         assert(p && "dereferenced an empty or destroyed Ref; check it first");
@@ -137,6 +157,7 @@ public:
 
 private:
     ObjectId _id;
+    uint32_t _lease = 0;
     T* _ptr = nullptr;
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/platform/StdCompat.h"
 #include <cstddef>
 #include <exception>
 #include <memory>
 #include <utility>
+#include "engine/core/StdCompat.h"
 
 #include "engine/core/Object.h"
 

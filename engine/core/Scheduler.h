@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/platform/StdCompat.h"
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+#include "engine/core/StdCompat.h"
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"

@@ -77,6 +77,16 @@ bool CheckBox(const NavMeshBox& box, const char* what, size_t index, std::string
         error = fmt::format("{} {} has a non-finite centre, size or rotation", what, index);
         return false;
     }
+    // Checked on the centre and the half diagonal rather than the corners: those could overflow.
+    const double reach =
+        std::max({std::fabs(static_cast<double>(box.center.x)), std::fabs(static_cast<double>(box.center.y)),
+                  std::fabs(static_cast<double>(box.center.z))}) +
+        0.5 * glm::length(glm::dvec3(box.size));
+    if (reach > NavMeshBuilder::kMaxCoordinate) {
+        error = fmt::format("{} {} reaches {:.0f} m from the origin, beyond the {:.0f} m a bake takes", what,
+                            index, reach, NavMeshBuilder::kMaxCoordinate);
+        return false;
+    }
     if (box.size.x <= 0 || box.size.y <= 0 || box.size.z <= 0) {
         error = fmt::format("{} {} has a size that is not positive {}", what, index, Describe(box.size));
         return false;

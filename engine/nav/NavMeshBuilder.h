@@ -18,6 +18,11 @@ public:
         int polygonCount = 0;
     };
 
+    // How far from the origin (metres, along any axis) ground and obstacles may reach. Beyond it the float
+    // steps between neighbouring positions grow past a fraction of a cell, and the voxeliser's clipping
+    // overruns its fixed buffers instead of failing.
+    static constexpr double kMaxCoordinate = 1e6;
+
     // Checks the input and bakes it. On failure returns false and sets `error` to one line naming the cause.
     static bool Build(const NavMeshBuildInput& input, Tile& tile, std::string& error);
 

@@ -6,36 +6,32 @@
 namespace horde {
 
 namespace {
-struct HapticsState {
-    std::unique_ptr<HapticsPlayer> player;
+// The device player belongs to the process, not to one engine.
+std::unique_ptr<HapticsPlayer>& Player() {
+    static std::unique_ptr<HapticsPlayer> player;
+    return player;
+}
+// The count is one engine run's.
+struct HapticsCount {
     int played = 0;
 };
-HapticsState& State() {
-    static HapticsState state;
-    return state;
+int& Played() {
+    return Session::Current().Get<HapticsCount>().played;
 }
 }  // namespace
 
-HORDE_PROCESS_STATE_RESET(Haptics::ResetProcessState);
-
 void Haptics::Play(std::string_view preset) {
-    HapticsState& state = State();
-    ++state.played;
+    ++Played();
     Log::Info("Haptic: {}", preset);
-    if (state.player) state.player->Play(preset);
+    if (const auto& player = Player()) player->Play(preset);
 }
 
 int Haptics::PlayedCount() {
-    return State().played;
+    return Played();
 }
 
 void Haptics::SetPlayer(std::unique_ptr<HapticsPlayer> player) {
-    State().player = std::move(player);
-}
-
-// The device player stays: it belongs to the process, not to one engine.
-void Haptics::ResetProcessState() {
-    State().played = 0;
+    Player() = std::move(player);
 }
 
 }  // namespace horde

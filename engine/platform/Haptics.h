@@ -20,12 +20,10 @@ public:
     Haptics() = delete;
 
     static void Play(std::string_view preset);
-    // Pulses played since the process started or the last process-state reset (a new engine).
+    // Pulses played in the current engine's run.
     static int PlayedCount();
     // nullptr leaves only the log.
     static void SetPlayer(std::unique_ptr<HapticsPlayer> player);
-
-    static void ResetProcessState();
 };
 
 }  // namespace horde

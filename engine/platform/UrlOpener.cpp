@@ -25,13 +25,17 @@ namespace horde {
 
 namespace {
 
-struct OpenerState {
-    bool systemOpener = false;
+// Whether addresses go to the system's browser: the process's setting, made before an engine runs.
+bool& SystemOpener() {
+    static bool systemOpener = false;
+    return systemOpener;
+}
+// Addresses opened in the current engine's run.
+struct OpenedCount {
     int opened = 0;
 };
-OpenerState& State() {
-    static OpenerState state;
-    return state;
+int& Opened() {
+    return Session::Current().Get<OpenedCount>().opened;
 }
 
 // RFC 3986's unreserved and reserved characters and the '%' of an escape.
@@ -47,13 +51,7 @@ std::string Shown(std::string_view address) {
     return shown;
 }
 
-void ResetOpener() {
-    State().opened = 0;
-}
-
 }  // namespace
-
-HORDE_PROCESS_STATE_RESET(ResetOpener);
 
 bool UrlOpener::IsWebAddress(std::string_view address) {
     std::string_view rest;
@@ -71,9 +69,9 @@ bool UrlOpener::Open(std::string_view address) {
         Log::Warning("OpenURL: refused \"{}\": not an http:// or https:// address", Shown(address));
         return false;
     }
-    ++State().opened;
+    ++Opened();
     Log::Info("OpenURL: {}", address);
-    if (!State().systemOpener) return true;
+    if (!SystemOpener()) return true;
 
 #ifdef __EMSCRIPTEN__
     const std::string argument(address);
@@ -96,15 +94,15 @@ bool UrlOpener::Open(std::string_view address) {
 }
 
 void UrlOpener::SetSystemOpenerEnabled(bool enabled) {
-    State().systemOpener = enabled;
+    SystemOpener() = enabled;
 }
 
 bool UrlOpener::SystemOpenerEnabled() {
-    return State().systemOpener;
+    return SystemOpener();
 }
 
 int UrlOpener::OpenedCount() {
-    return State().opened;
+    return Opened();
 }
 
 }  // namespace horde

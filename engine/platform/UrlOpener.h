@@ -21,7 +21,7 @@ public:
     // Off by default (headless); the windowed game switches it on.
     static void SetSystemOpenerEnabled(bool enabled);
     static bool SystemOpenerEnabled();
-    // Addresses Open accepted since the last process-state reset (a new engine).
+    // Addresses Open accepted in the current engine's run.
     static int OpenedCount();
 };
 

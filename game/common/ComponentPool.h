@@ -15,7 +15,8 @@ namespace horde {
 // Objects made in advance are stacked inactive; Take hands out the most recently returned one, activated, or
 // a new one from the factory when the stack is empty, so the pool grows to the most objects out at once and
 // never shrinks. The pool keeps no list of the objects it handed out: they come back through their own
-// ReturnToPool, which calls Push.
+// ReturnToPool, which calls Push. Each hand-out begins a new lease of the object, so a Ref taken during an
+// earlier one reads empty instead of following the object into its new use.
 //
 // T is a Component that implements IPoolable<T>.
 template <class T>
@@ -78,13 +79,19 @@ private:
     T* Pop() {
         T* component = _components.back().Get();
         _components.pop_back();
-        if (component) component->gameObject().SetActive(true);
+        if (component) {
+            component->BeginLease();
+            component->gameObject().SetActive(true);
+        }
         return component;
     }
 
     T* ReturnNew() {
         T* component = _factoryMethod ? _factoryMethod() : nullptr;
-        if (component) GiveReturnAction(*component);
+        if (component) {
+            GiveReturnAction(*component);
+            component->BeginLease();
+        }
         return component;
     }
 

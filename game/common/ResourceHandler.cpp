@@ -9,19 +9,8 @@
 
 namespace horde {
 
-HORDE_PROCESS_STATE_RESET(ResourceHandler::ResetProcessState);
-
-void ResourceHandler::ResetProcessState() {
-    OnValueSet.Clear();
-    OnValueAdded.Clear();
-    OnValueSubtracted.Clear();
-    OnValueChanged.Clear();
-    resources.clear();
-    _kindsOwner.Reset();
-    _kinds = nullptr;
-}
-
 IntDataValueSavable& ResourceHandler::Entry(ResourceType type) {
+    auto& resources = Current().resources;
     auto it = resources.find(type);
     if (it == resources.end()) {
         it = resources.emplace(type, std::make_unique<IntDataValueSavable>(Enums::ToString(type))).first;
@@ -68,12 +57,13 @@ int ResourceHandler::GetResourceCount(ResourceType type) {
 }
 
 void ResourceHandler::SaveData(ResourceType type) {
+    auto& resources = Current().resources;
     auto it = resources.find(type);
     if (it != resources.end()) it->second->Save();
 }
 
 void ResourceHandler::SaveData() {
-    for (auto& [type, entry] : resources) entry->Save();
+    for (auto& [type, entry] : Current().resources) entry->Save();
 }
 
 void ResourceHandler::LoadData(ResourceType type) {
@@ -82,28 +72,35 @@ void ResourceHandler::LoadData(ResourceType type) {
 }
 
 void ResourceHandler::SetKindsSource(Component* owner, const IResourceKinds* kinds) {
+    State& state = Current();
     if (!kinds) {
-        if (_kindsOwner.Get() == owner) {
-            _kindsOwner.Reset();
-            _kinds = nullptr;
+        if (state.kindsOwner.Get() == owner) {
+            state.kindsOwner.Reset();
+            state.kinds = nullptr;
         }
         return;
     }
-    _kindsOwner = owner;
-    _kinds = kinds;
+    state.kindsOwner = owner;
+    state.kinds = kinds;
 }
 
-std::vector<ResourceHandler::ResourceType> ResourceHandler::Kinds() {
-    if (!_kinds || !_kindsOwner) return {};
-    return _kinds->ResourceKinds();
+namespace {
+// Calls `each` for every kind the registered source lists, in its order; nothing without a source.
+template <class F>
+void ForEachKind(const ResourceHandler::State& state, F&& each) {
+    if (!state.kinds || !state.kindsOwner) return;
+    for (size_t i = 0; i < state.kinds->ResourceKindCount(); ++i)
+        if (const auto kind = state.kinds->ResourceKindAt(i)) each(*kind);
 }
+}  // namespace
 
 void ResourceHandler::LoadAllData() {
-    for (ResourceType type : Kinds()) LoadData(type);
+    ForEachKind(Current(), [](ResourceType type) { LoadData(type); });
 }
 
 void ResourceHandler::ResetAllData() {
-    for (ResourceType type : Kinds()) TrySubtractResource(type, GetResourceCount(type), true);
+    ForEachKind(Current(),
+                [](ResourceType type) { TrySubtractResource(type, GetResourceCount(type), true); });
 }
 
 }  // namespace horde

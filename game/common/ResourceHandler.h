@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/Session.h"
 #include "game/common/DataValueSavable.h"
 #include "game/common/ResourceType.h"
 
@@ -19,10 +21,12 @@ class IResourceKinds {
 public:
     using ResourceType = Enums::ResourceType;
     virtual ~IResourceKinds() = default;
-    virtual std::vector<ResourceType> ResourceKinds() const = 0;
+    // Entries, in order; an entry without a kind (an empty record) is skipped.
+    virtual size_t ResourceKindCount() const = 0;
+    virtual std::optional<ResourceType> ResourceKindAt(size_t index) const = 0;
 };
 
-// The static money store: one saved amount per resource kind, created on first use under the kind's name
+// The money store: one saved amount per resource kind, created on first use under the kind's name
 // ("DataValue Money"). Amounts change in memory; they reach the preference store when an operation is called
 // with autoSave or at SaveData. Negative amounts are refused with an error line and change nothing (the game
 // never throws through its frame loop, so the refusal is a false result and the line, not an exception).
@@ -34,14 +38,25 @@ public:
 
     using ResourceType = Enums::ResourceType;
 
+    // The store's state in the engine's session: a new engine starts with no amount loaded and no listener.
+    struct State {
+        Event<ResourceType, int> onValueSet;
+        Event<ResourceType, int> onValueAdded;
+        Event<ResourceType, int> onValueSubtracted;
+        Event<ResourceType, int> onValueChanged;
+        std::map<ResourceType, std::unique_ptr<IntDataValueSavable>> resources;
+        Ref<Component> kindsOwner;
+        const IResourceKinds* kinds = nullptr;
+    };
+
     // (type, amount loaded)
-    static inline Event<ResourceType, int> OnValueSet;
+    static constexpr SessionEvent<&State::onValueSet> OnValueSet{};
     // (type, amount added)
-    static inline Event<ResourceType, int> OnValueAdded;
+    static constexpr SessionEvent<&State::onValueAdded> OnValueAdded{};
     // (type, amount subtracted)
-    static inline Event<ResourceType, int> OnValueSubtracted;
+    static constexpr SessionEvent<&State::onValueSubtracted> OnValueSubtracted{};
     // (type, new amount)
-    static inline Event<ResourceType, int> OnValueChanged;
+    static constexpr SessionEvent<&State::onValueChanged> OnValueChanged{};
 
     // False, with the error "ArgumentOutOfRange_BadAddedValue", when `addedValue` is negative. An amount that
     // would pass the largest int stops there.
@@ -62,14 +77,9 @@ public:
     // source registered by another owner is replaced; null `kinds` forgets the source if `owner` holds it.
     static void SetKindsSource(Component* owner, const IResourceKinds* kinds);
 
-    static void ResetProcessState();
-
 private:
     static IntDataValueSavable& Entry(ResourceType type);
-    static std::vector<ResourceType> Kinds();
-    static inline std::map<ResourceType, std::unique_ptr<IntDataValueSavable>> resources;
-    static inline Ref<Component> _kindsOwner;
-    static inline const IResourceKinds* _kinds = nullptr;
+    static State& Current() { return Session::Current().Get<State>(); }
 };
 
 }  // namespace horde

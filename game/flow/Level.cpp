@@ -110,6 +110,10 @@ void Level::WinLevel() {
     _ended = true;
     _won = true;
     StopProgressCheck();
+    // Reaching the end is the whole way: the last sample is up to 0.1 s old and measures to the trigger's
+    // centre, which the horde touches before it gets there, so it would show and pay about 4% short.
+    _levelProgress.CurrentValue = 1.0f;
+    OnProgressUpdated.Raise(LevelProgress(_levelProgress.CurrentValue, 0, 1));
     if (TouchInput* input = TouchInput::Instance()) input->TurnOffInput();
     CalculateMoney();
     _endRoutine = StartRoutine(RaiseCompleted());

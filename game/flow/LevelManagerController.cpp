@@ -7,8 +7,6 @@
 
 namespace horde {
 
-HORDE_PROCESS_STATE_RESET(LevelManagerController::ResetProcessState);
-
 void LevelManagerController::Awake() {
     BaseType = _baseType;
     CheckComponents();

@@ -3,6 +3,7 @@
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Session.h"
 #include "game/flow/LevelManagerBaseType.h"
 #include "game/flow/PrefabBasedLevelManager.h"
 #include "game/flow/SceneBasedLevelManager.h"
@@ -15,7 +16,10 @@ class LevelManagerController : public Component {
     HORDE_COMPONENT(LevelManagerController)
 public:
     // A process-wide copy of the chosen type, for the developer tools.
-    static inline LevelManagerBaseType BaseType = LevelManagerBaseType::Prefabs;
+    struct State {
+        LevelManagerBaseType baseType = LevelManagerBaseType::Prefabs;
+    };
+    static constexpr SessionValue<&State::baseType> BaseType{};
 
     static void Describe(Fields<LevelManagerController>& f) {
         f.Field("_baseType", &LevelManagerController::_baseType);
@@ -33,8 +37,6 @@ public:
     void Initialize();
 
     void SetBaseType(LevelManagerBaseType type) { _baseType = type; }
-
-    static void ResetProcessState() { BaseType = LevelManagerBaseType::Prefabs; }
 
 private:
     LevelManagerBaseType _baseType = LevelManagerBaseType::Prefabs;

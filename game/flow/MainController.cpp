@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "game/common/MySound.h"
 #include "game/common/ResourceHandler.h"
 #include "game/common/Statistics.h"
 #include "game/flow/Level.h"
@@ -167,6 +168,7 @@ void MainController::LevelManager_OnLevelCompleted(float completePercent, int mo
     }
     RateUsManager::IncreaseNumberOfSessions();
     MyVibration::Haptic(MyHapticTypes::Selection);
+    MySound::Play(MySoundTypes::Win);
     MyAnalyticsManager::LevelWin(0);
 }
 
@@ -179,6 +181,7 @@ void MainController::LevelManager_OnLevelNotPassed(float completePercent, int mo
         ui->SetLosingWindow(completePercent, moneyForKills);
     }
     MyVibration::Haptic(MyHapticTypes::Selection);
+    MySound::Play(MySoundTypes::Lose);
     MyAnalyticsManager::LevelFailed(0, 0);
 }
 

@@ -9,13 +9,6 @@
 
 namespace horde {
 
-HORDE_PROCESS_STATE_RESET(SceneBasedLevelManager::ResetProcessState);
-
-void SceneBasedLevelManager::ResetProcessState() {
-    OnSceneChangeProgressChanged.Clear();
-    AsyncOperationBasedOnCurrentLevelScene.reset();
-}
-
 const std::vector<SceneReference>& SceneBasedLevelManager::Scenes() const {
     static const std::vector<SceneReference> none;
     return _scenesContainer ? _scenesContainer->GetScenes() : none;
@@ -85,7 +78,7 @@ void SceneBasedLevelManager::Begin(const SceneReference& scene) {
     _loadingProgressRoutine = StartRoutine(LoadingProgress(operation));
     _completedSubscription = operation->completed.Subscribe(
         [this] {
-            if (AsyncOperation* op = AsyncOperationBasedOnCurrentLevelScene.get())
+            if (AsyncOperation* op = AsyncOperationBasedOnCurrentLevelScene.Get().get())
                 op->completed.Unsubscribe(_completedSubscription);
             _completedSubscription = 0;
             LevelLoaded();
@@ -124,7 +117,7 @@ void SceneBasedLevelManager::UnloadLevel(bool /*editor*/) {
     UnsubscribeFromLevel();
     _currentLevel.Reset();
     if (_completedSubscription != 0 && AsyncOperationBasedOnCurrentLevelScene) {
-        AsyncOperationBasedOnCurrentLevelScene->completed.Unsubscribe(_completedSubscription);
+        AsyncOperationBasedOnCurrentLevelScene.Get()->completed.Unsubscribe(_completedSubscription);
         _completedSubscription = 0;
     }
     if (!_sceneRequested) return;

@@ -8,6 +8,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Session.h"
 #include "game/flow/LevelManagerBase.h"
 #include "game/flow/SceneReference.h"
 #include "game/flow/ScenesContainer.h"
@@ -20,9 +21,14 @@ class SceneBasedLevelManager : public LevelManagerBase {
     HORDE_COMPONENT(SceneBasedLevelManager)
 public:
     // The loading progress of the level scene, 0 to 1, at the end of every frame while it loads.
-    static inline Event<float> OnSceneChangeProgressChanged;
+    struct State {
+        Event<float> onSceneChangeProgressChanged;
+        std::shared_ptr<AsyncOperation> asyncOperationBasedOnCurrentLevelScene;
+    };
+    static constexpr SessionEvent<&State::onSceneChangeProgressChanged> OnSceneChangeProgressChanged{};
     // The running level-scene load.
-    static inline std::shared_ptr<AsyncOperation> AsyncOperationBasedOnCurrentLevelScene;
+    static constexpr SessionValue<&State::asyncOperationBasedOnCurrentLevelScene>
+        AsyncOperationBasedOnCurrentLevelScene{};
 
     static void Describe(Fields<SceneBasedLevelManager>& f) {
         f.Inherit<LevelManagerBase>().Field("_scenesContainer", &SceneBasedLevelManager::_scenesContainer);
@@ -38,8 +44,6 @@ public:
     void UnloadLevel(bool editor) override;
 
     void SetUp(std::shared_ptr<const ScenesContainer> container) { _scenesContainer = std::move(container); }
-
-    static void ResetProcessState();
 
 private:
     void Begin(const SceneReference& scene);

@@ -18,11 +18,6 @@ IEnemy* EnemyOf(Collider& collider) {
 
 }  // namespace
 
-EnemyLocator::~EnemyLocator() {
-    for (size_t i = 0; i < _detectedEnemies.size(); ++i)
-        if (IEnemy* e = _detectedEnemies[i].Get()) e->OnLooseAllHp.Unsubscribe(_subscriptions[i]);
-}
-
 void EnemyLocator::OnTriggerEnter(Collider& other) {
     if (IEnemy* enemy = EnemyOf(other)) EnemyEntered(*enemy);
 }
@@ -34,7 +29,8 @@ void EnemyLocator::OnTriggerExit(Collider& other) {
 void EnemyLocator::EnemyEntered(IEnemy& enemy) {
     if (enemy.HitPoints() < 1) return;
     if (std::find(_detectedEnemies.begin(), _detectedEnemies.end(), &enemy) != _detectedEnemies.end()) return;
-    _subscriptions.push_back(enemy.OnLooseAllHp.Subscribe(this, &EnemyLocator::RemoveFromList));
+    _subscriptions.push_back(
+        enemy.OnLooseAllHp.View(&enemy).SubscribeScoped(this, &EnemyLocator::RemoveFromList));
     _detectedEnemies.emplace_back(&enemy);
 }
 
@@ -43,7 +39,6 @@ void EnemyLocator::RemoveFromList(IEnemy* enemy) {
     auto it = std::find(_detectedEnemies.begin(), _detectedEnemies.end(), enemy);
     if (it == _detectedEnemies.end()) return;
     const auto index = it - _detectedEnemies.begin();
-    enemy->OnLooseAllHp.Unsubscribe(_subscriptions[static_cast<size_t>(index)]);
     _detectedEnemies.erase(it);
     _subscriptions.erase(_subscriptions.begin() + index);
 }

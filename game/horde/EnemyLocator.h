@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 
 namespace horde {
@@ -15,8 +16,6 @@ class IEnemy;
 class EnemyLocator : public Component {
     HORDE_COMPONENT(EnemyLocator)
 public:
-    ~EnemyLocator() override;
-
     // True while the list is not empty (it may hold only enemies that have since fallen to 0).
     bool EnemyInRange() const { return !_detectedEnemies.empty(); }
     // The nearest enemy above 0 hit points; of two at one distance the one that entered first. False, with
@@ -38,9 +37,10 @@ public:
 
 private:
     std::vector<Ref<IEnemy>> _detectedEnemies;
-    // The handler given to each listed enemy's OnLooseAllHp, by index of _detectedEnemies, kept by id; a
-    // member function handler costs no allocation, where a free callable would.
-    std::vector<uint64_t> _subscriptions;
+    // The handler given to each listed enemy's OnLooseAllHp, by index of _detectedEnemies; it ends when the
+    // entry goes or the sensor does. A member function handler costs no allocation, where a free callable
+    // would.
+    std::vector<ScopedSubscription> _subscriptions;
 };
 
 }  // namespace horde

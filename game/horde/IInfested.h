@@ -15,8 +15,8 @@ public:
     virtual ~IInfested() = default;
 
     // Raised when the infested comes over a merge cell / leaves it; subscribe and unsubscribe on these.
-    virtual Event<MergeCell*>& MergeCellEnter() = 0;
-    virtual Event<MergeCell*>& MergeCellExit() = 0;
+    virtual EventView<MergeCell*> MergeCellEnter() = 0;
+    virtual EventView<MergeCell*> MergeCellExit() = 0;
 
     virtual bool IsAlive() const = 0;
     // Hit points one attack takes from a human.

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tweens.h"
+#include "game/common/MySound.h"
 #include "game/horde/Unit.h"
 
 namespace horde {
@@ -127,9 +128,13 @@ void Infested::SpawnNewInfested(const Vec3& position, const Quat& rotation) {
 
 void Infested::TakeDamage(int damage) {
     if (_isInvulnerable) return;
+    const bool wasAlive = _currentHitPoints > 0;
     _currentHitPoints -= damage;
     if (EmissionChangeView* flash = emissionChangeView.Get()) flash->Animate();
     if (HpBarView* bar = _hpBarView.Get()) bar->SetHpValue(_currentHitPoints);
+    if (wasAlive)
+        MySound::PlayAt(_currentHitPoints > 0 ? MySoundTypes::Hit : MySoundTypes::Death,
+                        transform().position());
     if (_currentHitPoints <= 0) {
         OnDeath.Raise(this);
         if (HpBarView* bar = _hpBarView.Get()) bar->Hide();

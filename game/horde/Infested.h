@@ -37,14 +37,19 @@ class Unit;
 // and goes back to its pool.
 class Infested : public Component, public IInfested, public IPoolable<Infested>, public IDamageable {
     HORDE_COMPONENT(Infested)
+    // Raised only by the infested itself, from the contacts of the merge-cell sensor it relays; declared
+    // before their views.
+    Event<MergeCell*> _onMergeCellEnter;
+    Event<MergeCell*> _onMergeCellExit;
+
 public:
     // A hit left it at 0 hit points or below (again at every such hit).
     Event<Infested*> OnDeath;
     // It hid in a bush.
     Event<Infested*> OnHide;
-    // It came over / left a merge cell: raised by the merge-cell interactor of its template.
-    Event<MergeCell*> OnMergeCellEnter;
-    Event<MergeCell*> OnMergeCellExit;
+    // It came over / left a merge cell, as the merge-cell sensor of its template reports.
+    const EventView<MergeCell*> OnMergeCellEnter{_onMergeCellEnter, this};
+    const EventView<MergeCell*> OnMergeCellExit{_onMergeCellExit, this};
 
     // The references of its template (designer-set); all are optional for the code, which skips a missing
     // one.
@@ -70,9 +75,14 @@ public:
     // Once, by the pool's factory, right after the copy is made.
     void InitSettings(const InfestedSettings& settings);
 
+    // The merge-cell sensor of its template (on its object or below it) reports its contacts here; the
+    // infested raises them as its own events.
+    void MergeCellEntered(MergeCell* cell) { _onMergeCellEnter.Raise(cell); }
+    void MergeCellLeft(MergeCell* cell) { _onMergeCellExit.Raise(cell); }
+
     // IInfested.
-    Event<MergeCell*>& MergeCellEnter() override { return OnMergeCellEnter; }
-    Event<MergeCell*>& MergeCellExit() override { return OnMergeCellExit; }
+    EventView<MergeCell*> MergeCellEnter() override { return OnMergeCellEnter; }
+    EventView<MergeCell*> MergeCellExit() override { return OnMergeCellExit; }
     bool IsAlive() const override { return _currentHitPoints > 0; }
     int Damage() const override { return _damage; }
     float AttackTime() const override { return _attackTime; }

@@ -18,7 +18,7 @@ constexpr int kMaxCountInPool = 100;
 }  // namespace
 
 void InfestedSettings::Describe(Fields<InfestedSettings>& f) {
-    f.Field("Prefab", &InfestedSettings::Prefab)
+    f.Field("Prefab", &InfestedSettings::Prefab, FieldOptions::CopiedAtRunTime())
         .Field("Type", &InfestedSettings::Type)
         .Field("AttackRadius", &InfestedSettings::AttackRadius, FieldOptions::Above(kMinAttackRadius))
         .Field("AttackTime", &InfestedSettings::AttackTime, FieldOptions::AtLeast(0))

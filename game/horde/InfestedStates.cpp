@@ -9,6 +9,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/tween/Tweens.h"
+#include "game/common/MySound.h"
 #include "game/horde/IEnemy.h"
 #include "game/horde/Infested.h"
 #include "game/horde/TouchInput.h"
@@ -178,6 +179,7 @@ void AttackEnemy::OnEnter() {
     // The arc leaves the walkable surface: the agent would pull the body back onto it every frame. The next
     // catch-up enables it again, which puts the body back on the mesh.
     if (NavMeshAgent* agent = _infested.agent()) agent->SetEnabled(false);
+    MySound::PlayAt(MySoundTypes::Leap, self.position());
     (void)ExtensionsAsync::JumpAsync(self, target, CancellationToken::None(), kJumpHeight, kJumpSeconds,
                                      false);
 }

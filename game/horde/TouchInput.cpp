@@ -8,10 +8,8 @@
 
 namespace horde {
 
-HORDE_PROCESS_STATE_RESET(TouchInput::ResetProcessState);
-
 void TouchInput::Awake() {
-    _instance = this;
+    SharedInstanceRef() = this;
     if (Transform* canvas = _parentCanvas.Get()) _maxTouchShift *= canvas->localScale().x;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Session.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Touch.h"
 
@@ -33,7 +34,7 @@ public:
             .Field("_parentCanvas", &TouchInput::_parentCanvas);
     }
 
-    static TouchInput* Instance() { return _instance.Get(); }
+    static TouchInput* Instance() { return SharedInstanceRef().Get(); }
 
     void Awake() override;
     void Update() override;
@@ -51,10 +52,10 @@ public:
     // Code-built scenes set the canvas here, before the component wakes; content sets it through Describe.
     void SetParentCanvas(Transform* canvas) { _parentCanvas = canvas; }
 
-    static void ResetProcessState() { _instance.Reset(); }
-
 private:
-    static inline Ref<TouchInput> _instance;
+    static Ref<TouchInput>& SharedInstanceRef() {
+        return Session::Current().Get<SessionInstance<TouchInput>>().instance;
+    }
 
     // Canvas units until Awake, screen pixels after (times the canvas's x scale).
     float _maxTouchShift = 70;

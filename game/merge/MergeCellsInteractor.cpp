@@ -15,14 +15,14 @@ void MergeCellsInteractor::OnTriggerEnter(Collider& other) {
     MergeCell* cell = other.gameObject().GetComponent<MergeCell>();
     if (!cell) return;
     OnMergeCellEnter.Raise(cell);
-    if (Infested* infested = _infested.Get()) infested->OnMergeCellEnter.Raise(cell);
+    if (Infested* infested = _infested.Get()) infested->MergeCellEntered(cell);
 }
 
 void MergeCellsInteractor::OnTriggerExit(Collider& other) {
     MergeCell* cell = other.gameObject().GetComponent<MergeCell>();
     if (!cell) return;
     OnMergeCellExit.Raise(cell);
-    if (Infested* infested = _infested.Get()) infested->OnMergeCellExit.Raise(cell);
+    if (Infested* infested = _infested.Get()) infested->MergeCellLeft(cell);
 }
 
 }  // namespace horde

@@ -11,8 +11,8 @@ class Infested;
 class MergeCell;
 
 // The small trigger on every infested that notices which merge cell it passes over while it is dragged. Its
-// collider is a trigger on a layer that meets the cells' colliders. Each contact is raised here and re-raised
-// as the OnMergeCellEnter / OnMergeCellExit of the infested it belongs to (on its object or above it).
+// collider is a trigger on a layer that meets the cells' colliders. Each contact is raised here and reported
+// to the infested it belongs to (on its object or above it), which raises its own OnMergeCellEnter / Exit.
 class MergeCellsInteractor : public Component {
     HORDE_COMPONENT(MergeCellsInteractor)
 public:

@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/common/MySound.h"
 #include "game/common/ResourceHandler.h"
 #include "game/horde/Infested.h"
 #include "game/horde/InfestedPool.h"
@@ -46,7 +47,7 @@ void MergeManager::Describe(Fields<MergeManager>& f) {
         .Field("_unit", &MergeManager::_unit)
         .Field("_mergeCamera", &MergeManager::_mergeCamera)
         .Field("_mergeCellsParent", &MergeManager::_mergeCellsParent)
-        .Field("_mergeCellPrefab", &MergeManager::_mergeCellPrefab)
+        .Field("_mergeCellPrefab", &MergeManager::_mergeCellPrefab, FieldOptions::CopiedAtRunTime())
         .Field("_startInfestedCount", &MergeManager::_startInfestedCount,
                FieldOptions::Between(0, kMaxStartInfested))
         .Field("_buyNewInfested", &MergeManager::_buyNewInfested)
@@ -224,6 +225,8 @@ void MergeManager::OnMergeWasDone(Infested* infestedToRemove1, Infested* infeste
     }
     _infestedStartSquad.emplace_back(infestedToAdd);
     SaveSquad();
+    _releaseMerged = true;
+    MySound::Play(MySoundTypes::Merge);
     OnDropInfested.Raise();
 }
 
@@ -263,6 +266,7 @@ void MergeManager::GrabTarget(Vec2 screenPosition) {
 
     _targetIsGrabbed = true;
     OnPickUpInfested.Raise();
+    MySound::Play(MySoundTypes::PickUp);
 
     PickUpTarget();
     SetDragVariables(screenPosition);
@@ -311,8 +315,12 @@ void MergeManager::ReleaseTarget() {
     if (!grabbed) return;
     grabbed->OnMergeCellEnter.Unsubscribe(this, &MergeManager::SetCurrentMergeCell);
     MergeCell* current = _currentMergeCell.Get();
-    if (current && current->TryReleaseInfestedInCell(grabbed, _pool.Get(), this)) return;
-    if (MergeCell* original = _infestedOriginalMergeCell.Get()) original->PutInInfested(grabbed);
+    _releaseMerged = false;
+    const bool placed = current && current->TryReleaseInfestedInCell(grabbed, _pool.Get(), this);
+    if (!placed)
+        if (MergeCell* original = _infestedOriginalMergeCell.Get()) original->PutInInfested(grabbed);
+    // A merge has a sound of its own.
+    if (!_releaseMerged) MySound::Play(MySoundTypes::Drop);
 }
 
 void MergeManager::CheckBuyAvailable() {
@@ -353,6 +361,7 @@ void MergeManager::BuyNewInfested() {
         if (target) target->PutInInfested(infested);
     }
     SaveSquad();
+    MySound::Play(MySoundTypes::Buy);
     OnBuyInfestedButtonPressed.Raise();
 }
 

@@ -167,6 +167,8 @@ private:
     Vec3 _offset{0};
     float _zCoord = 0;
     bool _targetIsGrabbed = false;
+    // Whether the release in progress merged two infested (set by OnMergeWasDone).
+    bool _releaseMerged = false;
     bool _levelStarted = false;
     Ref<TouchInput> _touchInput;
     RoutineHandle _waitToStartGameRoutine;

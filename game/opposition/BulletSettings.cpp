@@ -8,7 +8,7 @@ void BulletSettings::Describe(Fields<BulletSettings>& f) {
     // A cooldown of 0 would fire every frame; a speed or flight time of 0 leaves the bullet at the muzzle.
     // Every pooled bullet is made when the level loads, and a pool grows on demand: a first stock past 100
     // only slows the load and, far larger, exhausts memory.
-    f.Field("Prefab", &BulletSettings::Prefab)
+    f.Field("Prefab", &BulletSettings::Prefab, FieldOptions::CopiedAtRunTime())
         .Field("Type", &BulletSettings::Type)
         .Field("Damage", &BulletSettings::Damage, FieldOptions::AtLeast(0))
         .Field("Cooldown", &BulletSettings::Cooldown, FieldOptions::Above(0))

@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
+#include "game/common/MySound.h"
 #include "game/common/ResourceHandler.h"
 #include "game/opposition/EnemyGun.h"
 #include "game/views/Helper.h"
@@ -164,6 +165,7 @@ void Enemy::SpawnNewInfested() {
     }
     if (!chosen) return;
     const Vec3 at = _infestedSpawnPoint ? _infestedSpawnPoint->position() : transform().position();
+    MySound::PlayAt(MySoundTypes::Turn, at);
     chosen->SpawnNewInfested(at, transform().rotation());
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Easing.h"
+#include "game/common/MySound.h"
 #include "game/opposition/Bullet.h"
 #include "game/opposition/BulletPool.h"
 #include "game/opposition/BulletSettings.h"
@@ -94,6 +95,7 @@ Routine EnemyGun::BulletShotRoutine() {
         const Vec3 direction = length > 0.00001f ? toTarget / length : Vec3(0);
         bullet->Shoot(muzzle, direction);
         if (ParticleSystem* flash = _muzzleFlash.Get()) flash->Play();
+        MySound::PlayAt(MySoundTypes::Shot, muzzle.position());
         ++_shotsFired;
         // A wait of its own rather than a cached one: every shot draws a new duration, and caching each
         // would grow the cache by one entry per shot for the rest of the run.

@@ -6,8 +6,6 @@
 
 namespace horde {
 
-HORDE_PROCESS_STATE_RESET(LevelLengthTimer::ResetProcessState);
-
 void LevelLengthTimer::OnEnable() {
     MyAnalyticsManager::OnLevelStart.Subscribe(this, &LevelLengthTimer::LevelStarted);
     MyAnalyticsManager::OnLevelFinish.Subscribe(this, &LevelLengthTimer::LevelFinished);
@@ -31,7 +29,7 @@ void LevelLengthTimer::LevelFinished() {
 Routine LevelLengthTimer::Count() {
     for (;;) {
         co_await Helper::GetWait(1.0f);
-        Value += 1;
+        Value.Get() += 1;
     }
 }
 

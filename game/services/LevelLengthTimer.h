@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Session.h"
 
 namespace horde {
 
@@ -11,12 +12,13 @@ namespace horde {
 class LevelLengthTimer : public Component {
     HORDE_COMPONENT(LevelLengthTimer)
 public:
-    static inline float Value = 0;
+    struct State {
+        float value = 0;
+    };
+    static constexpr SessionValue<&State::value> Value{};
 
     void OnEnable() override;
     void OnDisable() override;
-
-    static void ResetProcessState() { Value = 0; }
 
 private:
     void LevelStarted();

@@ -16,30 +16,10 @@ const char* Flag(bool value) {
 }
 }  // namespace
 
-HORDE_PROCESS_STATE_RESET(MyAdsManager::ResetProcessState);
-
-void MyAdsManager::ResetProcessState() {
-    BannerShowAction = [] {};
-    BannerHideAction = [] {};
-    InterstitialShowAction = [](const std::string&) {};
-    RewardedShowAction = [](const std::string&) {};
-    IsConnected = [] { return false; };
-    AdsGate::ResetProcessState();
-    _instance.Reset();
-    _isInterstitialLoaded = false;
-    _interstitialClosed = nullptr;
-    _rewardedClosed = nullptr;
-    _isShowingAds = false;
-    _interstitialTimerOver = false;
-    _gotReward = false;
-    _rewardedClicked = false;
-    _rewardedPlaceName.clear();
-    _interstitialPlaceName.clear();
-}
-
 void MyAdsManager::Awake() {
-    if (_instance) return;
-    _instance = this;
+    State& state = Current();
+    if (state.instance) return;
+    state.instance = this;
 }
 
 void MyAdsManager::Start() {
@@ -53,7 +33,7 @@ void MyAdsManager::RestartInterstitialTimer(float duration) {
 
 Routine MyAdsManager::InterstitialTimer(float duration) {
     co_await Helper::GetWait(duration);
-    _interstitialTimerOver = true;
+    Current().interstitialTimerOver = true;
     if (interstitialAutoShow) InterstitialShow(nullptr, "default");
 }
 
@@ -61,16 +41,17 @@ void MyAdsManager::InterstitialShow(std::function<void()> interstitialClosed, co
     // No space before "isShowingAds": log readers match this line exactly as it is.
     Log::Info(
         "[MyAds] InterstitialShow isInterstitialLoaded - {}isShowingAds - {} interstitialTimerOver - {}",
-        Flag(_isInterstitialLoaded), Flag(_isShowingAds), Flag(_interstitialTimerOver));
-    if (_isShowingAds || !_isInterstitialLoaded || !_interstitialTimerOver) {
+        Flag(Current().isInterstitialLoaded), Flag(Current().isShowingAds),
+        Flag(Current().interstitialTimerOver));
+    if (Current().isShowingAds || !Current().isInterstitialLoaded || !Current().interstitialTimerOver) {
         if (interstitialClosed) interstitialClosed();
         return;
     }
-    if (interstitialClosed) _interstitialClosed = std::move(interstitialClosed);
-    _interstitialPlaceName = placeName;
-    _isShowingAds = true;
-    _interstitialTimerOver = false;
-    _isInterstitialLoaded = false;
+    if (interstitialClosed) Current().interstitialClosed = std::move(interstitialClosed);
+    Current().interstitialPlaceName = placeName;
+    Current().isShowingAds = true;
+    Current().interstitialTimerOver = false;
+    Current().isInterstitialLoaded = false;
     if (InterstitialShowAction) InterstitialShowAction(placeName);
     MyAnalyticsManager::InterstitialShow(placeName);
 }
@@ -81,36 +62,36 @@ void MyAdsManager::ReportAdsEvent(const char* name, const char* adType, const st
 
 void MyAdsManager::InterstitialLoaded() {
     Log::Info("[MyAds] InterstitialLoaded");
-    _isInterstitialLoaded = true;
+    Current().isInterstitialLoaded = true;
 }
 
 void MyAdsManager::InterstitialShowFeedback(bool result, const std::string& mediatorName) {
     Log::Info("[{}] InterstitialShowFeedback - isReady {}", mediatorName, Flag(result));
     if (result) {
-        ReportAdsEvent("video_ads_available", "interstitial", _interstitialPlaceName);
-        ReportAdsEvent("video_ads_started", "interstitial", _interstitialPlaceName);
-        ReportAdsEvent("video_ads_watch", "interstitial", _interstitialPlaceName);
+        ReportAdsEvent("video_ads_available", "interstitial", Current().interstitialPlaceName);
+        ReportAdsEvent("video_ads_started", "interstitial", Current().interstitialPlaceName);
+        ReportAdsEvent("video_ads_watch", "interstitial", Current().interstitialPlaceName);
         return;
     }
     if (MyAdsManager* instance = Instance()) instance->InterstitialClosed(Enums::AdsResult::NotAvailable);
-    ReportAdsEvent("video_ads_available", "interstitial", _interstitialPlaceName);
+    ReportAdsEvent("video_ads_available", "interstitial", Current().interstitialPlaceName);
 }
 
 void MyAdsManager::InterstitialClosed(Enums::AdsResult /*result*/) {
     Log::Info("[MyAds] InterstitialClosed");
-    MyAnalyticsManager::InterstitialClosed(_interstitialPlaceName);
-    _isShowingAds = false;
-    _interstitialTimerOver = false;
+    MyAnalyticsManager::InterstitialClosed(Current().interstitialPlaceName);
+    Current().isShowingAds = false;
+    Current().interstitialTimerOver = false;
     // Taken out before the call: the callback may ask for the next interstitial.
-    std::function<void()> closed = std::exchange(_interstitialClosed, nullptr);
+    std::function<void()> closed = std::exchange(Current().interstitialClosed, nullptr);
     if (closed) closed();
     RestartInterstitialTimer(interstitialLoopTimer);
 }
 
 void MyAdsManager::FailedToShow(const std::string& errorCode) {
-    _isShowingAds = false;
+    Current().isShowingAds = false;
     Log::Info("[MyAds] {}", errorCode);
-    std::function<void()> closed = std::exchange(_interstitialClosed, nullptr);
+    std::function<void()> closed = std::exchange(Current().interstitialClosed, nullptr);
     if (closed) closed();
 }
 
@@ -120,50 +101,50 @@ void MyAdsManager::RewardedLoaded(bool loaded) {
 }
 
 void MyAdsManager::RewardedReward() {
-    _gotReward = true;
+    Current().gotReward = true;
 }
 void MyAdsManager::RewardedClicked() {
-    _rewardedClicked = true;
+    Current().rewardedClicked = true;
 }
 
 void MyAdsManager::RewardedShowFeedback(bool available, const std::string& mediatorName) {
     Log::Info("[{}] RewardedShowFeedback - isReady {}", mediatorName, Flag(available));
     if (available) {
-        ReportAdsEvent("video_ads_available", "rewarded", _rewardedPlaceName);
-        ReportAdsEvent("video_ads_started", "rewarded", _rewardedPlaceName);
+        ReportAdsEvent("video_ads_available", "rewarded", Current().rewardedPlaceName);
+        ReportAdsEvent("video_ads_started", "rewarded", Current().rewardedPlaceName);
         return;
     }
     if (MyAdsManager* instance = Instance()) instance->RewardedClosed(false);
-    ReportAdsEvent("video_ads_available", "rewarded", _rewardedPlaceName);
+    ReportAdsEvent("video_ads_available", "rewarded", Current().rewardedPlaceName);
 }
 
 void MyAdsManager::RewardedClosed(bool available) {
     Log::Info("[MyAds] RewardedClosed");
-    if (available) ReportAdsEvent("video_ads_watch", "rewarded", _rewardedPlaceName);
-    MyAnalyticsManager::RewardedClosed(_rewardedPlaceName, _gotReward);
-    _isShowingAds = false;
-    _interstitialTimerOver = false;
-    const bool gotReward = _gotReward;
-    std::function<void(bool)> closed = std::exchange(_rewardedClosed, nullptr);
+    if (available) ReportAdsEvent("video_ads_watch", "rewarded", Current().rewardedPlaceName);
+    MyAnalyticsManager::RewardedClosed(Current().rewardedPlaceName, Current().gotReward);
+    Current().isShowingAds = false;
+    Current().interstitialTimerOver = false;
+    const bool gotReward = Current().gotReward;
+    std::function<void(bool)> closed = std::exchange(Current().rewardedClosed, nullptr);
     if (closed) closed(gotReward);
-    _gotReward = false;
-    _rewardedClicked = false;
+    Current().gotReward = false;
+    Current().rewardedClicked = false;
     RestartInterstitialTimer(interstitialAfterRewardTimer);
 }
 
 void MyAdsManager::RewardedShow(std::function<void(bool)> rewardedClosed, const std::string& placeName) {
-    Log::Info("[MyAds] RewardedShow isShowingAds = {} _isRewardedLoaded = {}", Flag(_isShowingAds),
+    Log::Info("[MyAds] RewardedShow isShowingAds = {} _isRewardedLoaded = {}", Flag(Current().isShowingAds),
               Flag(AdsGate::IsRewardedLoaded()));
-    if (_isShowingAds || !AdsGate::IsRewardedLoaded()) {
+    if (Current().isShowingAds || !AdsGate::IsRewardedLoaded()) {
         if (rewardedClosed) rewardedClosed(false);
         return;
     }
-    if (rewardedClosed) _rewardedClosed = std::move(rewardedClosed);
+    if (rewardedClosed) Current().rewardedClosed = std::move(rewardedClosed);
     Log::Info("[MyAds] RewardedShowAction(placeName = {})", placeName);
-    _isShowingAds = true;
-    _interstitialTimerOver = false;
+    Current().isShowingAds = true;
+    Current().interstitialTimerOver = false;
     RewardedLoaded(false);
-    _rewardedPlaceName = placeName;
+    Current().rewardedPlaceName = placeName;
     if (RewardedShowAction) RewardedShowAction(placeName);
     MyAnalyticsManager::RewardedShow(placeName);
 }

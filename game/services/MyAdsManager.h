@@ -8,6 +8,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Session.h"
 #include "game/common/AdsGate.h"
 #include "game/services/AdsResult.h"
 
@@ -17,9 +18,9 @@ namespace horde {
 
 // The ads façade: decides whether an interstitial may be shown now (a first-show timer, a loop timer after
 // each interstitial, a timer after each rewarded advertisement), runs the rewarded flow, and hands show
-// requests to the advertising integration through the replaceable static actions. Nothing in this game sets
+// requests to the advertising integration through the replaceable actions. Nothing in this game sets
 // those actions or calls the integration entry points, so no interstitial is ever ready and every request
-// calls back at once. The shared state is process-wide; the first component created becomes the Instance.
+// calls back at once. The state is the engine session's; the first component created becomes the Instance.
 class MyAdsManager : public Component {
     HORDE_COMPONENT(MyAdsManager)
 public:
@@ -41,12 +42,31 @@ public:
             .Field("interstitialAutoShow", &MyAdsManager::interstitialAutoShow);
     }
 
+    // The façade's state in the engine's session: a new engine starts with nothing loaded, shown or pending.
+    struct State {
+        std::function<void()> bannerShowAction = [] {};
+        std::function<void()> bannerHideAction = [] {};
+        std::function<void(const std::string&)> interstitialShowAction = [](const std::string&) {};
+        std::function<void(const std::string&)> rewardedShowAction = [](const std::string&) {};
+        std::function<bool()> isConnected = [] { return false; };
+        Ref<MyAdsManager> instance;
+        bool isInterstitialLoaded = false;
+        std::function<void()> interstitialClosed;
+        std::function<void(bool)> rewardedClosed;
+        bool isShowingAds = false;
+        bool interstitialTimerOver = false;
+        bool gotReward = false;
+        bool rewardedClicked = false;
+        std::string rewardedPlaceName;
+        std::string interstitialPlaceName;
+    };
+
     // How the integration shows and hides things; each does nothing until an integration sets it.
-    static inline std::function<void()> BannerShowAction = [] {};
-    static inline std::function<void()> BannerHideAction = [] {};
-    static inline std::function<void(const std::string&)> InterstitialShowAction = [](const std::string&) {};
-    static inline std::function<void(const std::string&)> RewardedShowAction = [](const std::string&) {};
-    static MyAdsManager* Instance() { return _instance.Get(); }
+    static constexpr SessionValue<&State::bannerShowAction> BannerShowAction{};
+    static constexpr SessionValue<&State::bannerHideAction> BannerHideAction{};
+    static constexpr SessionValue<&State::interstitialShowAction> InterstitialShowAction{};
+    static constexpr SessionValue<&State::rewardedShowAction> RewardedShowAction{};
+    static MyAdsManager* Instance() { return Current().instance.Get(); }
 
     void Awake() override;
     void Start() override;
@@ -84,32 +104,21 @@ public:
 
     // Whether the device has a network connection, for the ads events. The engine has no network layer, so it
     // reads false unless an integration replaces it.
-    static inline std::function<bool()> IsConnected = [] { return false; };
+    static constexpr SessionValue<&State::isConnected> IsConnected{};
 
     // Read-only views of the gate (snapshots and tests).
-    static bool IsInterstitialLoaded() { return _isInterstitialLoaded; }
+    static bool IsInterstitialLoaded() { return Current().isInterstitialLoaded; }
     static bool IsRewardedLoaded() { return AdsGate::IsRewardedLoaded(); }
-    static bool IsShowingAds() { return _isShowingAds; }
-    static bool InterstitialTimerOver() { return _interstitialTimerOver; }
-    static bool HasPendingInterstitialCallback() { return static_cast<bool>(_interstitialClosed); }
-
-    static void ResetProcessState();
+    static bool IsShowingAds() { return Current().isShowingAds; }
+    static bool InterstitialTimerOver() { return Current().interstitialTimerOver; }
+    static bool HasPendingInterstitialCallback() { return static_cast<bool>(Current().interstitialClosed); }
 
 private:
     void RestartInterstitialTimer(float duration);
     Routine InterstitialTimer(float duration);
     static void ReportAdsEvent(const char* name, const char* adType, const std::string& placement);
 
-    static inline Ref<MyAdsManager> _instance;
-    static inline bool _isInterstitialLoaded = false;
-    static inline std::function<void()> _interstitialClosed;
-    static inline std::function<void(bool)> _rewardedClosed;
-    static inline bool _isShowingAds = false;
-    static inline bool _interstitialTimerOver = false;
-    static inline bool _gotReward = false;
-    static inline bool _rewardedClicked = false;
-    static inline std::string _rewardedPlaceName;
-    static inline std::string _interstitialPlaceName;
+    static State& Current() { return Session::Current().Get<State>(); }
 };
 
 }  // namespace horde

@@ -26,77 +26,56 @@ const char* Flag(bool value) {
 
 }  // namespace
 
-HORDE_PROCESS_STATE_RESET(MyAnalyticsManager::ResetProcessState);
-
-void MyAnalyticsManager::ResetProcessState() {
-    OnLevelStart.Clear();
-    OnLevelFinish.Clear();
-    _instance.Reset();
-    _totalLevelStartCounter = 1;
-    _totalUniqueLevelsCount = 2147483647;
-    _levelIncrementalNumber = 0;
-    _levelCurrentName.clear();
-    _levelDifficulty.clear();
-    _levelRandomizer = true;
-    _levelPreviousNumber.clear();
-    _levelLoop = 0;
-    _levelRandom = false;
-    _isRestart = false;
-    _levelType.clear();
-    _sessionCounter = 0;
-    _tutorialStepNumber = 0;
-}
-
 void MyAnalyticsManager::Awake() {
-    if (_instance) return;
-    _instance = this;
-    _levelIncrementalNumber = PlayerPrefs::GetInt(kLevelIncrementalNumberKey, 0);
-    _totalLevelStartCounter = PlayerPrefs::GetInt(kTotalLevelStartCounterKey, 0);
-    _levelPreviousNumber = PlayerPrefs::GetString(kLevelPreviousNumberKey, "");
-    _sessionCounter = math::AddSaturated(PlayerPrefs::GetInt(kSessionCounterKey, 0), 1);
-    PlayerPrefs::SetInt(kSessionCounterKey, _sessionCounter);
+    if (Current().instance) return;
+    Current().instance = this;
+    Current().levelIncrementalNumber = PlayerPrefs::GetInt(kLevelIncrementalNumberKey, 0);
+    Current().totalLevelStartCounter = PlayerPrefs::GetInt(kTotalLevelStartCounterKey, 0);
+    Current().levelPreviousNumber = PlayerPrefs::GetString(kLevelPreviousNumberKey, "");
+    Current().sessionCounter = math::AddSaturated(PlayerPrefs::GetInt(kSessionCounterKey, 0), 1);
+    PlayerPrefs::SetInt(kSessionCounterKey, Current().sessionCounter);
 }
 
 void MyAnalyticsManager::Start() {
     if (_isGameStarted) return;
-    if (_sessionCounter == 1) PublisherEventRelay::SendEvent("session_first");
+    if (Current().sessionCounter == 1) PublisherEventRelay::SendEvent("session_first");
     PublisherEventRelay::SendEvent("session_start");
     _isGameStarted = true;
 }
 
 void MyAnalyticsManager::LevelStart(const std::string& levelRealName, const std::string& levelType,
                                     const std::string& levelDiff) {
-    _levelCurrentName = levelRealName;
-    _levelType = levelType;
-    _levelDifficulty = levelDiff;
+    Current().levelCurrentName = levelRealName;
+    Current().levelType = levelType;
+    Current().levelDifficulty = levelDiff;
 
-    _totalLevelStartCounter = math::AddSaturated(_totalLevelStartCounter, 1);
-    PlayerPrefs::SetInt(kTotalLevelStartCounterKey, _totalLevelStartCounter);
+    Current().totalLevelStartCounter = math::AddSaturated(Current().totalLevelStartCounter, 1);
+    PlayerPrefs::SetInt(kTotalLevelStartCounterKey, Current().totalLevelStartCounter);
 
     // A restart of the same level is not a new level.
-    if (_levelPreviousNumber != levelRealName) {
-        _levelPreviousNumber = levelRealName;
-        PlayerPrefs::SetString(kLevelPreviousNumberKey, _levelPreviousNumber);
-        _levelIncrementalNumber = math::AddSaturated(_levelIncrementalNumber, 1);
-        PlayerPrefs::SetInt(kLevelIncrementalNumberKey, _levelIncrementalNumber);
+    if (Current().levelPreviousNumber != levelRealName) {
+        Current().levelPreviousNumber = levelRealName;
+        PlayerPrefs::SetString(kLevelPreviousNumberKey, Current().levelPreviousNumber);
+        Current().levelIncrementalNumber = math::AddSaturated(Current().levelIncrementalNumber, 1);
+        PlayerPrefs::SetInt(kLevelIncrementalNumberKey, Current().levelIncrementalNumber);
     }
 
-    _levelLoop = _totalUniqueLevelsCount == 0
+    Current().levelLoop = Current().totalUniqueLevelsCount == 0
                      ? 1
-                     : math::AddSaturated(_levelIncrementalNumber / _totalUniqueLevelsCount, 1);
-    _levelRandom = _levelRandomizer && _levelIncrementalNumber > _totalUniqueLevelsCount;
+                     : math::AddSaturated(Current().levelIncrementalNumber / Current().totalUniqueLevelsCount, 1);
+    Current().levelRandom = Current().levelRandomizer && Current().levelIncrementalNumber > Current().totalUniqueLevelsCount;
 
     horde::Log::Info(
         "Analytics - LevelStart: currentLevel: {} levelName: {} totalLevelsPlayed: {} levelLoop: {} "
         "levelDiff: {} levelRandom: {}",
-        _levelIncrementalNumber, _levelCurrentName, _totalLevelStartCounter, _levelLoop, _levelDifficulty,
-        Flag(_levelRandom));
+        Current().levelIncrementalNumber, Current().levelCurrentName, Current().totalLevelStartCounter,
+        Current().levelLoop, Current().levelDifficulty, Flag(Current().levelRandom));
     OnLevelStart.Raise();
-    PublisherSdk::LevelStart(std::to_string(_levelIncrementalNumber), true, "", "");
+    PublisherSdk::LevelStart(std::to_string(Current().levelIncrementalNumber), true, "", "");
 
-    if (_isRestart) {
-        _levelRandom = false;
-        _isRestart = false;
+    if (Current().isRestart) {
+        Current().levelRandom = false;
+        Current().isRestart = false;
     }
 }
 
@@ -104,50 +83,52 @@ void MyAnalyticsManager::LevelWin(int score) {
     horde::Log::Info(
         "Analytics - LevelWin: currentLevel: {} levelName: {} totalLevelsPlayed: {} score: {} time: {} "
         "progress: 100 levelDiff: {}",
-        _levelIncrementalNumber, _levelCurrentName, _totalLevelStartCounter, score, LevelLengthTimer::Value,
-        _levelDifficulty);
+        Current().levelIncrementalNumber, Current().levelCurrentName, Current().totalLevelStartCounter, score,
+        LevelLengthTimer::Value.Get(), Current().levelDifficulty);
     OnLevelFinish.Raise();
-    PublisherSdk::LevelFinished(std::to_string(_levelIncrementalNumber), PublisherSdk::LevelResult::Win, "",
-                                "", "");
+    PublisherSdk::LevelFinished(std::to_string(Current().levelIncrementalNumber),
+                                PublisherSdk::LevelResult::Win, "", "", "");
     // From the second counted level on: the publisher counts the first level apart.
-    if (_levelIncrementalNumber >= 2) PublisherEventRelay::LevelCompleted(_levelIncrementalNumber);
+    if (Current().levelIncrementalNumber >= 2)
+        PublisherEventRelay::LevelCompleted(Current().levelIncrementalNumber);
 }
 
 void MyAnalyticsManager::LevelFailed(int progress, int score) {
-    const char* result = _isRestart ? "restart" : "lose";
+    const char* result = Current().isRestart ? "restart" : "lose";
     // No space before "Result": log readers match this line exactly as it is.
     horde::Log::Info(
         "Analytics - LevelFailed: currentLevel: {} levelName: {} totalLevelsPlayed: {} levelDiff: {} "
         "levelLoop: {} levelRandom: {} score: {} time: {} progress: {}Result: {}",
-        _levelIncrementalNumber, _levelCurrentName, _totalLevelStartCounter, _levelDifficulty, _levelLoop,
-        Flag(_levelRandom), score, LevelLengthTimer::Value, progress, result);
+        Current().levelIncrementalNumber, Current().levelCurrentName, Current().totalLevelStartCounter,
+        Current().levelDifficulty, Current().levelLoop, Flag(Current().levelRandom), score,
+        LevelLengthTimer::Value.Get(), progress, result);
     OnLevelFinish.Raise();
-    PublisherSdk::LevelFinished(std::to_string(_levelIncrementalNumber), PublisherSdk::LevelResult::Lose, "",
-                                "", "");
-    PublisherEventRelay::LevelFailed(_levelIncrementalNumber);
+    PublisherSdk::LevelFinished(std::to_string(Current().levelIncrementalNumber),
+                                PublisherSdk::LevelResult::Lose, "", "", "");
+    PublisherEventRelay::LevelFailed(Current().levelIncrementalNumber);
 }
 
 void MyAnalyticsManager::LevelRestart(bool gameScreen) {
-    _isRestart = true;
-    PublisherEventRelay::LevelRestart(_levelIncrementalNumber);
+    Current().isRestart = true;
+    PublisherEventRelay::LevelRestart(Current().levelIncrementalNumber);
     if (gameScreen) {
-        PublisherSdk::LevelFinished(std::to_string(_levelIncrementalNumber),
-                                    PublisherSdk::LevelResult::ManualRestart, "", "", _levelType);
+        PublisherSdk::LevelFinished(std::to_string(Current().levelIncrementalNumber),
+                                    PublisherSdk::LevelResult::ManualRestart, "", "", Current().levelType);
     }
 }
 
 void MyAnalyticsManager::FunnelEvent(const std::string& currentStepName) {
     horde::Log::Info("Analytics - Funnel: {}", currentStepName);
-    PublisherSdk::TutorialStep(currentStepName, _tutorialStepNumber);
-    _tutorialStepNumber = math::AddSaturated(_tutorialStepNumber, 1);
-    PlayerPrefs::SetInt(kTutorialStepNumberKey, _tutorialStepNumber);
+    PublisherSdk::TutorialStep(currentStepName, Current().tutorialStepNumber);
+    Current().tutorialStepNumber = math::AddSaturated(Current().tutorialStepNumber, 1);
+    PlayerPrefs::SetInt(kTutorialStepNumberKey, Current().tutorialStepNumber);
 }
 
 void MyAnalyticsManager::SetUniqueLevelsCount(int value) {
-    _totalUniqueLevelsCount = value;
+    Current().totalUniqueLevelsCount = value;
 }
 void MyAnalyticsManager::SetLevelsRandomizer(bool value) {
-    _levelRandomizer = value;
+    Current().levelRandomizer = value;
 }
 
 void MyAnalyticsManager::InterstitialShow(const std::string& placement) {

@@ -6,18 +6,38 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/Session.h"
 
 namespace horde {
 
 // The analytics façade. The first component created takes the shared instance and loads the persisted funnel
 // counters; every report is static, writes a readable log line and goes on to the publisher layer
-// (PublisherSdk) or its event relay. State is process-wide and kept across level loads; the process-state
-// reset brings it back to the static defaults between engines.
+// (PublisherSdk) or its event relay. The counters are the engine session's, kept across level loads; a new
+// engine starts from the defaults.
 class MyAnalyticsManager : public Component {
     HORDE_COMPONENT(MyAnalyticsManager)
 public:
-    static inline Event<> OnLevelStart;
-    static inline Event<> OnLevelFinish;
+    struct State {
+        Event<> onLevelStart;
+        Event<> onLevelFinish;
+        Ref<MyAnalyticsManager> instance;
+        int totalLevelStartCounter = 1;
+        int totalUniqueLevelsCount = 2147483647;
+        int levelIncrementalNumber = 0;
+        std::string levelCurrentName;
+        std::string levelDifficulty;
+        bool levelRandomizer = true;
+        std::string levelPreviousNumber;
+        int levelLoop = 0;
+        bool levelRandom = false;
+        bool isRestart = false;
+        std::string levelType;
+        int sessionCounter = 0;
+        int tutorialStepNumber = 0;
+    };
+
+    static constexpr SessionEvent<&State::onLevelStart> OnLevelStart{};
+    static constexpr SessionEvent<&State::onLevelFinish> OnLevelFinish{};
 
     void Awake() override;
     void Start() override;
@@ -50,32 +70,17 @@ public:
     static void SkinUnlockEvent(const std::string& skinName, const std::string& unlockType);
 
     // Read-only views of the shared counters (snapshots and tests).
-    static MyAnalyticsManager* Instance() { return _instance.Get(); }
-    static int LevelIncrementalNumber() { return _levelIncrementalNumber; }
-    static int TotalLevelStartCounter() { return _totalLevelStartCounter; }
-    static int SessionCounter() { return _sessionCounter; }
-    static int TutorialStepNumber() { return _tutorialStepNumber; }
-    static int LevelLoop() { return _levelLoop; }
-    static bool LevelRandom() { return _levelRandom; }
-    static bool IsRestart() { return _isRestart; }
-
-    static void ResetProcessState();
+    static MyAnalyticsManager* Instance() { return Current().instance.Get(); }
+    static int LevelIncrementalNumber() { return Current().levelIncrementalNumber; }
+    static int TotalLevelStartCounter() { return Current().totalLevelStartCounter; }
+    static int SessionCounter() { return Current().sessionCounter; }
+    static int TutorialStepNumber() { return Current().tutorialStepNumber; }
+    static int LevelLoop() { return Current().levelLoop; }
+    static bool LevelRandom() { return Current().levelRandom; }
+    static bool IsRestart() { return Current().isRestart; }
 
 private:
-    static inline Ref<MyAnalyticsManager> _instance;
-    static inline int _totalLevelStartCounter = 1;
-    static inline int _totalUniqueLevelsCount = 2147483647;
-    static inline int _levelIncrementalNumber = 0;
-    static inline std::string _levelCurrentName;
-    static inline std::string _levelDifficulty;
-    static inline bool _levelRandomizer = true;
-    static inline std::string _levelPreviousNumber;
-    static inline int _levelLoop = 0;
-    static inline bool _levelRandom = false;
-    static inline bool _isRestart = false;
-    static inline std::string _levelType;
-    static inline int _sessionCounter = 0;
-    static inline int _tutorialStepNumber = 0;
+    static State& Current() { return Session::Current().Get<State>(); }
 
     bool _isGameStarted = false;
 };

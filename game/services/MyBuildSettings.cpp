@@ -5,12 +5,11 @@
 
 namespace horde {
 
-HORDE_PROCESS_STATE_RESET(MyBuildSettings::ResetProcessState);
-
 void MyBuildSettings::Awake() {
-    if (_devPanel) _devPanelOn = _devPanel->DevPanel;
-    if (_policies) _policiesOn = _policies->Policies;
-    if (_rateUs) _rateUsOn = _rateUs->RateUs;
+    State& switches = Switches();
+    if (_devPanel) switches.devPanelOn = _devPanel->DevPanel;
+    if (_policies) switches.policiesOn = _policies->Policies;
+    if (_rateUs) switches.rateUsOn = _rateUs->RateUs;
     Log::Info("Редактор запущен");
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/Session.h"
 #include "game/services/PoliciesSettings.h"
 #include "game/services/RateUsSettings.h"
 #include "game/ui/DevPanelSettings.h"
@@ -24,25 +25,25 @@ public:
 
     void Awake() override;
 
-    static bool DevPanel() { return _devPanelOn; }
-    static bool Policies() { return _policiesOn; }
-    static bool RateUs() { return _rateUsOn; }
+    static bool DevPanel() { return Switches().devPanelOn; }
+    static bool Policies() { return Switches().policiesOn; }
+    static bool RateUs() { return Switches().rateUsOn; }
     static void SetSwitches(bool devPanel, bool policies, bool rateUs) {
-        _devPanelOn = devPanel;
-        _policiesOn = policies;
-        _rateUsOn = rateUs;
+        Switches() = {devPanel, policies, rateUs};
     }
-
-    static void ResetProcessState() { SetSwitches(false, true, true); }
 
 private:
     std::shared_ptr<const DevPanelSettings> _devPanel;
     std::shared_ptr<const PoliciesSettings> _policies;
     std::shared_ptr<const RateUsSettings> _rateUs;
 
-    static inline bool _devPanelOn = false;
-    static inline bool _policiesOn = true;
-    static inline bool _rateUsOn = true;
+    // The build switches of the engine's run; a new engine starts from these defaults.
+    struct State {
+        bool devPanelOn = false;
+        bool policiesOn = true;
+        bool rateUsOn = true;
+    };
+    static State& Switches() { return Session::Current().Get<State>(); }
 };
 
 }  // namespace horde

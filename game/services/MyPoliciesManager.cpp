@@ -8,8 +8,6 @@
 
 namespace horde {
 
-HORDE_PROCESS_STATE_RESET(MyPoliciesManager::ResetProcessState);
-
 bool MyPoliciesManager::IsPoliciesAccepted() {
     return MyPoliciesHandler::PrivacyPolicyAccepted() && MyPoliciesHandler::TermsOfServiceAccepted();
 }

@@ -10,8 +10,8 @@ namespace horde {
 // The publisher layer behind the analytics façade. There is no vendor SDK in this game: every call is
 // written, when an output file is set, as one JSON object a line, stamped with the frame it was made in:
 //     {"frame":12,"call":"level_start","level_id":"1","measure_fps":true,"skin":"","game_type":""}
-// The output path is a setting of the program run (`--analytics PATH`), not game state: it survives the
-// process-state reset between engines. Tests that set it clear it again with SetOutputPath("").
+// The output path is a setting of the program run (`--analytics PATH`), not game state: it is not part of an
+// engine's session and outlives it. Tests that set it clear it again with SetOutputPath("").
 class PublisherSdk {
 public:
     PublisherSdk() = delete;

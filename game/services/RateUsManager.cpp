@@ -28,8 +28,6 @@ void ScaleAwayAndDestroy(RateUsPopUp& popUp) {
 }
 }  // namespace
 
-HORDE_PROCESS_STATE_RESET(RateUsManager::ResetProcessState);
-
 bool RateUsManager::NeverShowPopup() const {
     return RateUsHandler::NeverShowPopup();
 }

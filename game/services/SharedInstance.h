@@ -3,37 +3,37 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Session.h"
 
 namespace horde {
 
-// Base of the scene-wide single components: the first one created becomes the shared Instance of its type; a
-// later one logs a warning and stays unregistered (it keeps working on its own, but nobody reaches it).
+// Base of the scene-wide single components: the first one created in an engine's run becomes the shared
+// Instance of its type; a later one logs a warning and stays unregistered (it keeps working on its own, but
+// nobody reaches it).
 template <class T>
 class SharedInstance : public Component {
 public:
-    static T* Instance() { return _instance.Get(); }
+    static T* Instance() { return SharedInstanceRef().Get(); }
 
     void Awake() override { Register(); }
     void OnDestroy() override { Unregister(); }
 
-    static void ResetProcessState() { _instance.Reset(); }
-
 protected:
     bool Register() {
-        if (T* existing = _instance.Get(); existing && existing != static_cast<T*>(this)) {
+        if (T* existing = SharedInstanceRef().Get(); existing && existing != static_cast<T*>(this)) {
             Log::Warning("[Singleton] Trying to instantiate a second instance of a singleton class.");
             return false;
         }
-        _instance = static_cast<T*>(this);
+        SharedInstanceRef() = static_cast<T*>(this);
         return true;
     }
     // From now on no instance exists (the component is about to go).
     void Unregister() {
-        if (_instance.Get() == static_cast<T*>(this)) _instance.Reset();
+        if (SharedInstanceRef().Get() == static_cast<T*>(this)) SharedInstanceRef().Reset();
     }
 
 private:
-    static inline Ref<T> _instance;
+    static Ref<T>& SharedInstanceRef() { return Session::Current().Get<SessionInstance<T>>().instance; }
 };
 
 }  // namespace horde

@@ -17,10 +17,12 @@ void CanvasBasedWindow::Awake() {
     if (!_canvas) _canvas = GetComponent<Canvas>();
     if (!_canvasGroup) _canvasGroup = GetComponent<CanvasGroup>();
     if (Canvas* canvas = _canvas.Get()) _canvasEnabled = canvas->enabled();
-    // The waits are shared per duration: taking them here makes the first show allocate nothing.
-    Helper::GetWait(_showDelay);
-    Helper::GetWait(_fadeInDuration);
-    Helper::GetWait(_fadeOutDuration);
+    WarmWaits();
+}
+
+void CanvasBasedWindow::Restart(Routine step) {
+    StopRoutine(_coroutine);
+    _coroutine = StartRoutine(std::move(step));
 }
 
 float CanvasBasedWindow::Alpha() const {
@@ -57,13 +59,8 @@ void CanvasBasedWindow::SetCanvasEnabled(bool value) {
 
 void CanvasBasedWindow::Enable(bool value, float delay, float duration) {
     if (value) SetCanvasEnabled(true);
-    if (delay < 0) delay = _showDelay;
-    if (duration < 0) duration = value ? _fadeInDuration : _fadeOutDuration;
-    if (value && delay > 0) {
-        StopRoutine(_coroutine);
-        _coroutine = StartRoutine(DelayedShow(value, delay, duration));
-        return;
-    }
+    ResolveTimings(value, delay, duration);
+    if (value && delay > 0) return Restart(DelayedShow(value, delay, duration));
     ShowStep(value, duration);
 }
 
@@ -99,11 +96,7 @@ void CanvasBasedWindow::ShowStep(bool value, float duration) {
 }
 
 void CanvasBasedWindow::EnableInteractable(bool enabled, float duration) {
-    if (duration > 0) {
-        StopRoutine(_coroutine);
-        _coroutine = StartRoutine(DelayedInteractable(enabled, duration));
-        return;
-    }
+    if (duration > 0) return Restart(DelayedInteractable(enabled, duration));
     _interactable = enabled;
     if (CanvasGroup* group = _canvasGroup.Get()) {
         group->SetBlocksRaycasts(enabled);

@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/Tween.h"
+#include "game/ui/ShowTimings.h"
 
 namespace horde {
 
@@ -18,20 +19,13 @@ class CanvasGroup;
 // canvas group's input on and off after a delay. Delays and durations are seconds; a negative argument means
 // the window's configured value. The show delay and the interactivity delay share one pending step: a newer
 // delayed step cancels the older one.
-class CanvasBasedWindow : public Component {
+class CanvasBasedWindow : public Component, public ShowTimings {
     HORDE_COMPONENT(CanvasBasedWindow)
 public:
     // Raised at the end of every show or hide step, with the component's own enabled flag.
     Event<bool> OnEnabled;
 
-    static void Describe(Fields<CanvasBasedWindow>& f) {
-        f.Field("_showDelay", &CanvasBasedWindow::_showDelay)
-            .Min("_showDelay", 0)
-            .Field("_fadeInDuration", &CanvasBasedWindow::_fadeInDuration)
-            .Min("_fadeInDuration", 0)
-            .Field("_fadeOutDuration", &CanvasBasedWindow::_fadeOutDuration)
-            .Min("_fadeOutDuration", 0);
-    }
+    static void Describe(Fields<CanvasBasedWindow>& f) { DescribeShowTimings(f); }
 
     void Awake() override;
 
@@ -53,18 +47,12 @@ public:
     void SetWindowScale(float scale);
 
     void SetTimings(float showDelay, float fadeInDuration, float fadeOutDuration) {
-        _showDelay = showDelay;
-        _fadeInDuration = fadeInDuration;
-        _fadeOutDuration = fadeOutDuration;
+        SetShowTimings(showDelay, fadeInDuration, fadeOutDuration);
     }
 
 protected:
     // Called when a hide has run its course and the canvas stops drawing (at once or at the end of the fade).
     virtual void OnHidden() {}
-
-    float _showDelay = 0;
-    float _fadeInDuration = 0;
-    float _fadeOutDuration = 0;
 
 private:
     void ShowStep(bool value, float duration);
@@ -72,6 +60,8 @@ private:
     Routine DelayedInteractable(bool enabled, float duration);
 
     void SetCanvasEnabled(bool value);
+    // The window's one pending delayed step is replaced by `step`.
+    void Restart(Routine step);
 
     Ref<Canvas> _canvas;
     Ref<CanvasGroup> _canvasGroup;

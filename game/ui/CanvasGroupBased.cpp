@@ -7,19 +7,17 @@
 namespace horde {
 
 void CanvasGroupBased::Awake() {
-    Helper::GetWait(_showDelay);
-    Helper::GetWait(_fadeInDuration);
-    Helper::GetWait(_fadeOutDuration);
+    WarmWaits();
+}
+
+void CanvasGroupBased::Restart(Routine step) {
+    StopRoutine(_coroutine);
+    _coroutine = StartRoutine(std::move(step));
 }
 
 void CanvasGroupBased::Enable(bool value, float delay, float duration) {
-    if (delay < 0) delay = _showDelay;
-    if (duration < 0) duration = value ? _fadeInDuration : _fadeOutDuration;
-    if (value && delay > 0) {
-        StopRoutine(_coroutine);
-        _coroutine = StartRoutine(DelayedShow(value, delay, duration));
-        return;
-    }
+    ResolveTimings(value, delay, duration);
+    if (value && delay > 0) return Restart(DelayedShow(value, delay, duration));
     ShowStep(value, duration);
 }
 
@@ -42,11 +40,7 @@ void CanvasGroupBased::ShowStep(bool value, float duration) {
 }
 
 void CanvasGroupBased::EnableInteractable(bool enabled, float duration) {
-    if (duration > 0) {
-        StopRoutine(_coroutine);
-        _coroutine = StartRoutine(DelayedInteractable(enabled, duration));
-        return;
-    }
+    if (duration > 0) return Restart(DelayedInteractable(enabled, duration));
     if (CanvasGroup* group = _canvasGroup.Get()) {
         group->SetBlocksRaycasts(enabled);
         group->SetInteractable(enabled);

@@ -6,13 +6,14 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/CanvasGroup.h"
+#include "game/ui/ShowTimings.h"
 
 namespace horde {
 
 // A panel that has only a canvas group (no canvas of its own): shown and hidden like a window, but it fades
 // over the resolved duration, raises OnEnableInteractable when its input switches, and leaves the drawing to
 // the canvas above it. Seconds throughout; a negative argument means the configured value.
-class CanvasGroupBased : public Component {
+class CanvasGroupBased : public Component, public ShowTimings {
     HORDE_COMPONENT(CanvasGroupBased)
 public:
     // Raised at the end of every show or hide step, with the component's own enabled flag.
@@ -21,13 +22,8 @@ public:
     Event<bool> OnEnableInteractable;
 
     static void Describe(Fields<CanvasGroupBased>& f) {
-        f.Field("_canvasGroup", &CanvasGroupBased::_canvasGroup)
-            .Field("_showDelay", &CanvasGroupBased::_showDelay)
-            .Min("_showDelay", 0)
-            .Field("_fadeInDuration", &CanvasGroupBased::_fadeInDuration)
-            .Min("_fadeInDuration", 0)
-            .Field("_fadeOutDuration", &CanvasGroupBased::_fadeOutDuration)
-            .Min("_fadeOutDuration", 0);
+        f.Field("_canvasGroup", &CanvasGroupBased::_canvasGroup);
+        DescribeShowTimings(f);
     }
 
     void Awake() override;
@@ -44,21 +40,18 @@ public:
 
     void SetGroup(CanvasGroup* group, float showDelay, float fadeInDuration, float fadeOutDuration) {
         _canvasGroup = group;
-        _showDelay = showDelay;
-        _fadeInDuration = fadeInDuration;
-        _fadeOutDuration = fadeOutDuration;
+        SetShowTimings(showDelay, fadeInDuration, fadeOutDuration);
     }
 
 protected:
     Ref<CanvasGroup> _canvasGroup;
-    float _showDelay = 0;
-    float _fadeInDuration = 0;
-    float _fadeOutDuration = 0;
 
 private:
     void ShowStep(bool value, float duration);
     Routine DelayedShow(bool value, float delay, float duration);
     Routine DelayedInteractable(bool enabled, float duration);
+    // The panel's one pending delayed step is replaced by `step`.
+    void Restart(Routine step);
 
     RoutineHandle _coroutine;
     bool _isShown = false;

@@ -5,6 +5,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/common/MySound.h"
 #include "game/ui/MyVibration.h"
 
 namespace horde {
@@ -31,6 +32,7 @@ void MyButton::ClickButton() {
     if (!_interactable) return;
     OnClick.Raise();
     MyVibration::Haptic(MyHapticTypes::LightImpact);
+    MySound::Play(MySoundTypes::Button);
 }
 
 void MyButton::SetInteractable(bool value) {

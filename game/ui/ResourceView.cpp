@@ -10,12 +10,11 @@
 #include "engine/core/Random.h"
 #include "engine/tween/Easing.h"
 #include "engine/tween/Tweens.h"
+#include "game/common/MySound.h"
 #include "game/common/ResourceHandler.h"
 #include "game/ui/MyVibration.h"
 
 namespace horde {
-
-HORDE_PROCESS_STATE_RESET(ResourceView::ResetProcessState);
 
 namespace {
 constexpr float kMinFlyDelay = 0.1f;  // seconds before an icon sets off, drawn per icon
@@ -53,24 +52,22 @@ std::vector<int> ResourceView::IconShares(int value, int minAddedValueAtOneTime,
 }
 
 void ResourceView::Awake() {
-    if (!_instance) {
-        _instance = this;
+    if (!SharedInstanceRef()) {
+        SharedInstanceRef() = this;
         ResourceHandler::SetKindsSource(this, this);
     }
 }
 
 void ResourceView::OnDestroy() {
-    if (_instance == this) {
-        _instance.Reset();
+    if (SharedInstanceRef() == this) {
+        SharedInstanceRef().Reset();
         ResourceHandler::SetKindsSource(this, nullptr);
     }
 }
 
-std::vector<ResourceView::ResourceType> ResourceView::ResourceKinds() const {
-    std::vector<ResourceType> kinds;
-    for (const auto& data : _allResourceData)
-        if (data) kinds.push_back(data->Type());
-    return kinds;
+std::optional<ResourceView::ResourceType> ResourceView::ResourceKindAt(size_t index) const {
+    if (index >= _allResourceData.size() || !_allResourceData[index]) return std::nullopt;
+    return _allResourceData[index]->Type();
 }
 
 void ResourceView::OnEnable() {
@@ -186,6 +183,7 @@ Routine ResourceView::AddResourceCountCor(Ref<ResourceViewElement> viewElement, 
                                if (ResourceViewElement* counter = viewElement.Get())
                                    counter->AddResource(share);
                                MyVibration::Haptic(MyHapticTypes::LightImpact);
+                               MySound::Play(MySoundTypes::CoinLanded);
                            });
         batch.Join(_flySequence);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/content/Fields.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Session.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Sequence.h"
 #include "engine/ui/CanvasGroup.h"
@@ -31,24 +33,27 @@ public:
         f.Field("_resourceViewElementParent", &ResourceView::_resourceViewElementParent)
             .Field("_resourceParent", &ResourceView::_resourceParent)
             .Field("_myCanvasGroup", &ResourceView::_myCanvasGroup)
-            .Field("_resourceViewElementPrefab", &ResourceView::_resourceViewElementPrefab)
+            .Field("_resourceViewElementPrefab", &ResourceView::_resourceViewElementPrefab,
+                   FieldOptions::CopiedAtRunTime())
             .Field("_resourceFly", &ResourceView::_resourceFly)
             .Field("_autoHide", &ResourceView::_autoHide)
             .Field("_maxSpawnCount", &ResourceView::_maxSpawnCount)
             .Min("_maxSpawnCount", 1)
+            .Max("_maxSpawnCount", 100)  // coins flown for one payment, each a copy of _resourceViewPrefab
             .Field("_minAddedValueAtOneTime", &ResourceView::_minAddedValueAtOneTime)
             .Min("_minAddedValueAtOneTime", 1)
             .Field("_randomRadius", &ResourceView::_randomRadius)
             .Min("_randomRadius", 0)
-            .Field("_resourceViewPrefab", &ResourceView::_resourceViewPrefab)
+            .Field("_resourceViewPrefab", &ResourceView::_resourceViewPrefab, FieldOptions::CopiedAtRunTime())
             .Field("_allResourceData", &ResourceView::_allResourceData);
     }
 
-    static ResourceView* Instance() { return _instance.Get(); }
+    static ResourceView* Instance() { return SharedInstanceRef().Get(); }
     // The resource kinds of the scene's view; empty without one.
     static const std::vector<std::shared_ptr<const ResourceData>>& AllResourceData();
     // The kinds of its records, in their order: what the money store loads and resets.
-    std::vector<ResourceType> ResourceKinds() const override;
+    size_t ResourceKindCount() const override { return _allResourceData.size(); }
+    std::optional<ResourceType> ResourceKindAt(size_t index) const override;
 
     // What each flying icon of one addition of `value` carries: at most `maxSpawnCount` icons of at least
     // `minAddedValueAtOneTime` each, the last one taking the remainder so the shares add up to `value`. No
@@ -90,15 +95,15 @@ public:
         _autoHide = autoHide;
     }
 
-    static void ResetProcessState() { _instance.Reset(); }
-
 private:
     void AddResourceCount(ResourceViewElement* viewElement, int value);
     Routine AddResourceCountCor(Ref<ResourceViewElement> viewElement, int value);
     void SpawnResource();
     Image* GetFlyResource(const ResourceData* resourceData);
 
-    static inline Ref<ResourceView> _instance;
+    static Ref<ResourceView>& SharedInstanceRef() {
+        return Session::Current().Get<SessionInstance<ResourceView>>().instance;
+    }
 
     Ref<Transform> _resourceViewElementParent;
     Ref<Transform> _resourceParent;

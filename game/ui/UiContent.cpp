@@ -12,6 +12,8 @@
 #include "game/ui/ResourceViewElement.h"
 #include "game/ui/SceneUI.h"
 #include "game/ui/SettingsExpandButton.h"
+#include "game/ui/SoundButton.h"
+#include "game/ui/SoundHandler.h"
 #include "game/ui/VibrationHandler.h"
 #include "game/ui/VibroButton.h"
 #include "game/ui/VictoryWindow.h"
@@ -29,6 +31,8 @@ void RegisterUiContent(ContentRegistry& registry) {
     registry.AddComponent<CanvasGroupBased>();
     registry.AddComponent<SettingsExpandButton>();
     registry.AddComponent<VibroButton>();
+    registry.AddComponent<SoundButton>();
+    registry.AddComponent<SoundHandler>();
     registry.AddComponent<HideSettingsButton>();
     registry.AddComponent<MultiplierBonusPanel>();
     // The money counter.

@@ -20,25 +20,23 @@ public:
 
 }  // namespace
 
-HORDE_PROCESS_STATE_RESET(VibrationHandler::ResetProcessState);
-
 VibrationHandler* VibrationHandler::Instance() {
-    if (VibrationHandler* stored = _instance.Get()) return stored;
+    if (VibrationHandler* stored = SharedInstanceRef().Get()) return stored;
     if (VibrationHandler* found = FindObjectOfType<VibrationHandler>()) {
-        _instance = found;
+        SharedInstanceRef() = found;
         return found;
     }
     GameObject* object = GameObject::Create("[Vibration Handler]");
     DontDestroyOnLoad(object);
     VibrationHandler* created = object->AddComponent<VibrationHandler>();
-    _instance = created;
+    SharedInstanceRef() = created;
     return created;
 }
 
 void VibrationHandler::Awake() {
     _addedVibrationPerFrame.reserve(16);
     for (MyHapticTypes kind : _orderHaptic) _overrideHapticsType[static_cast<int>(kind)] = ToString(kind);
-    if (!_instance) _instance = this;
+    if (!SharedInstanceRef()) SharedInstanceRef() = this;
     Engine::Current().Service<HapticFrameStep>().handler_ = this;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Session.h"
 #include "game/ui/MyHapticTypes.h"
 
 namespace horde {
@@ -31,14 +32,14 @@ public:
     // preset plays nothing.
     void PlayVibration(MyHapticTypes hapticType);
 
-    static void ResetProcessState() { _instance.Reset(); }
-
     // Tests: replaces the ranking (lowest first) and the preset table.
     void SetOrder(const std::array<MyHapticTypes, 9>& order) { _orderHaptic = order; }
     void RemovePreset(MyHapticTypes kind) { _overrideHapticsType.erase(static_cast<int>(kind)); }
 
 private:
-    static inline Ref<VibrationHandler> _instance;
+    static Ref<VibrationHandler>& SharedInstanceRef() {
+        return Session::Current().Get<SessionInstance<VibrationHandler>>().instance;
+    }
 
     std::vector<MyHapticTypes> _addedVibrationPerFrame;
     // Kind number -> preset of the haptics library, played by name.

@@ -6,9 +6,9 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
+#include "engine/core/StdCompat.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
-#include "engine/platform/StdCompat.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
 
@@ -16,44 +16,32 @@ namespace horde {
 
 namespace {
 
-// Keyed by the float's bits: exact comparison, and a NaN duration maps to one entry instead of a new one per
-// call.
-std::unordered_map<uint32_t, WaitForSeconds>& Waits() {
-    static std::unordered_map<uint32_t, WaitForSeconds> waits;
-    return waits;
-}
+// The helpers' caches for one engine's run. The session outlives the engine's routines, which copy the
+// duration when they start waiting anyway, so dropping the waits cannot strand a sleeper.
+struct HelperState {
+    // Keyed by the float's bits: exact comparison, and a NaN duration maps to one entry instead of a new one
+    // per call.
+    std::unordered_map<uint32_t, WaitForSeconds> waits;
+    // Scratch list of IsPointerOverUI, kept so the test allocates only while the list grows.
+    std::vector<RaycastResult> raycastScratch;
+    // Kept as a Ref: a destroyed camera reads as empty and is looked up again.
+    Ref<horde::Camera> camera;
+};
 
-// Scratch list of IsPointerOverUI, kept so the test allocates only while the list grows.
-std::vector<RaycastResult>& RaycastScratch() {
-    static std::vector<RaycastResult> results;
-    return results;
-}
-
-// Kept as a Ref: a destroyed camera reads as empty and is looked up again.
-Ref<horde::Camera>& CachedCamera() {
-    static Ref<horde::Camera> camera;
-    return camera;
+HelperState& State() {
+    return Session::Current().Get<HelperState>();
 }
 
 }  // namespace
 
-HORDE_PROCESS_STATE_RESET(Helper::ResetProcessState);
-
-void Helper::ResetProcessState() {
-    // Routines copy the duration when they start waiting, so dropping the objects cannot strand a sleeper.
-    Waits().clear();
-    CachedCamera().Reset();
-    RaycastScratch() = {};
-}
-
 horde::Camera* Helper::Camera() {
-    Ref<horde::Camera>& cached = CachedCamera();
+    Ref<horde::Camera>& cached = State().camera;
     if (!cached) cached = horde::Camera::main();
     return cached.Get();
 }
 
 const WaitForSeconds& Helper::GetWait(float time) {
-    auto& waits = Waits();
+    auto& waits = State().waits;
     const uint32_t key = std::bit_cast<uint32_t>(time);
     auto it = waits.find(key);
     if (it == waits.end()) it = waits.emplace(key, WaitForSeconds(time)).first;
@@ -63,7 +51,7 @@ const WaitForSeconds& Helper::GetWait(float time) {
 bool Helper::IsPointerOverUI() {
     EventSystem* events = EventSystem::current();
     if (!events) return false;
-    std::vector<RaycastResult>& results = RaycastScratch();
+    std::vector<RaycastResult>& results = State().raycastScratch;
     events->RaycastAll(Input::mousePosition(), results);
     const bool over = !results.empty();
     results.clear();  // the entries refer to scene objects: keep none past the call

@@ -26,7 +26,7 @@ public:
 
     // One wait object per exact duration in seconds (bit-exact: 0.3f and the next float up are two objects),
     // kept for the rest of the run so that `co_await Helper::GetWait(0.1f)` allocates nothing once warm. The
-    // reference stays valid until the process-state reset between engines.
+    // reference stays valid until the engine that made it is destroyed.
     static const WaitForSeconds& GetWait(float time);
 
     // True when an interface element lies under the mouse position (the last position of finger 0 too); false
@@ -58,9 +58,6 @@ public:
     // Fire and forget: waits the whole seconds of `delay` in game time (the fraction is dropped, so 0.5 waits
     // nothing and calls at once), then calls `doAfterDelay` if it is set.
     static Task DelayForSeconds(float delay, std::function<void()> doAfterDelay);
-
-    // Process-state reset hook (registered by Helper.cpp): forgets the waits and the camera between engines.
-    static void ResetProcessState();
 };
 
 }  // namespace horde

@@ -77,9 +77,10 @@ TEST(ScenarioScript, GoodScripts) {
 
 TEST(ScenarioScript, EveryButtonNameIsAccepted) {
     const std::vector<std::string> names = {
-        "buy",         "start",       "tap_to_play",    "restart",       "continue",       "lose_restart",
-        "settings",    "vibro",       "settings_close", "rate_star:1",   "rate_star:2",    "rate_star:3",
-        "rate_star:4", "rate_star:5", "rate_close",     "policy_accept", "policy_privacy", "policy_terms"};
+        "buy",           "start",          "tap_to_play",  "restart",        "continue",
+        "lose_restart",  "settings",       "vibro",        "settings_close", "rate_star:1",
+        "rate_star:2",   "rate_star:3",    "rate_star:4",  "rate_star:5",    "rate_close",
+        "policy_accept", "policy_privacy", "policy_terms", "sound"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::vector<ScriptCommand> expected = {{1, ScriptTap{Button(name.c_str())}}};
@@ -95,7 +96,7 @@ TEST(ScenarioScript, BadLinesNameTheLineAndWhatWasExpected) {
         "buy, start, tap_to_play, restart, continue, lose_restart, settings, vibro, settings_close, "
         "rate_star:1, "
         "rate_star:2, rate_star:3, rate_star:4, rate_star:5, rate_close, policy_accept, policy_privacy, "
-        "policy_terms";
+        "policy_terms, sound";
     struct Case {
         const char* text;
         std::string message;

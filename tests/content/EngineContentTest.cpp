@@ -81,9 +81,9 @@ TEST_F(EngineContentTest, SizesThatSettersRefuseAreContentErrors) {
     };
     const Case cases[] = {
         {R"({"type": "SphereCollider", "radius": -1})",
-         "/components/0/radius: expected a number >= 0, got -1"},
+         "/components/0/radius: expected a number from 0 to 100000, got -1"},
         {R"({"type": "BoxCollider", "size": [1, -1, 1]})",
-         "/components/0/size: expected [x, y, z] (3 numbers >= 0), got [1,-1,1]"},
+         "/components/0/size: expected [x, y, z] (3 numbers from 0 to 100000), got [1,-1,1]"},
         {R"({"type": "CapsuleCollider", "direction": 3})",
          "/components/0/direction: expected an integer from 0 to 2, got 3"},
         {R"({"type": "Rigidbody", "mass": 0})", "/components/0/mass: expected a number > 0, got 0"},

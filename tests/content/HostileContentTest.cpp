@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -167,6 +168,55 @@ TEST_F(HostileFileTest, AFifoListedAsASceneIsRefusedWithoutBlocking) {
     std::optional<ContentError> error = Load();
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->Line(), In("scenes/pipe.json", "cannot read the file: it is not a regular file"));
+}
+
+// A link is read only when it stays inside the folder, and an error names the link, never where it leads: a
+// content folder from elsewhere must not make the game read or quote the rest of the disk.
+TEST_F(HostileFileTest, LinksThatLeaveTheContentFolderAreRefusedUnderTheirOwnName) {
+    namespace fs = std::filesystem;
+    const fs::path outside = fs::path(dir).parent_path() / (fs::path(dir).filename().string() + "_outside");
+    fs::create_directories(outside / "more");
+    std::ofstream(outside / "secret.txt") << "root:x:0:0:root:/root:/bin/bash\n";
+    std::ofstream(outside / "valid.json") << "{}";
+    std::ofstream(outside / "more" / "A.json") << "{}";
+    struct LinkCase {
+        const char* name;
+        const char* link;  // under the content folder
+        fs::path target;   // absolute, or relative to the link's folder
+        const char* reported;
+    };
+    const LinkCase cases[] = {
+        {"a template linked to a file that is not content", "templates/Evil.json", outside / "secret.txt",
+         "templates/Evil.json"},
+        {"a template linked to valid content outside", "templates/Valid.json", outside / "valid.json",
+         "templates/Valid.json"},
+        {"a relative link climbing out", "levels/Up.json",
+         fs::path("../..") / outside.filename() / "valid.json", "levels/Up.json"},
+        {"the templates folder itself a link outside", "templates", outside / "more", "templates/A.json"},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Write("build.json", "{}");
+        fs::create_directories((fs::path(dir) / c.link).parent_path());
+        fs::create_symlink(c.target, fs::path(dir) / c.link);
+        std::optional<ContentError> error = Load();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->Line(),
+                  In(c.reported, "cannot read the file: it is a link that leads out of the content folder"));
+        EXPECT_EQ(error->Line().find(outside.string()), std::string::npos) << error->Line();
+    }
+    fs::remove_all(outside);
+}
+
+TEST_F(HostileFileTest, LinksThatStayInsideTheFolderAreRead) {
+    namespace fs = std::filesystem;
+    Write("shared/Walker.json", R"({"components": [{"type": "Walker", "_speed": 3}]})");
+    fs::create_directories(dir + "/templates");
+    fs::create_symlink("../shared/Walker.json", dir + "/templates/A.json");
+    ASSERT_TRUE(LoadOk());
+    EXPECT_NE(db.Template("A"), nullptr);
 }
 
 TEST_F(HostileFileTest, ContentAtTheLimitsStillLoads) {

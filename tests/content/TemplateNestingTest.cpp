@@ -102,5 +102,71 @@ TEST_F(TemplateNestingTest, ACopyMayAddASecondComponentOnlyOfATypeItsRootLacks) 
     EXPECT_EQ(spheres[1]->radius(), 3.0f);
 }
 
+// A level says only what differs from its base: a child entry naming a node of the copied template by its id
+// sets that node's keys and component fields in place, and the copy's own references may name it.
+TEST_F(TemplateNestingTest, AChildNamingACopiedNodeByIdOverridesItInPlace) {
+    Write("templates/Board.json", R"({
+        "children": [
+            {"name": "Cells", "id": "cells", "position": [1, 1, 1]},
+            {"name": "Brain", "id": "brain", "components": [{"type": "Walker", "_speed": 2, "_anchor": "#cells"}]}
+        ]
+    })");
+    Write("levels/Tutorial.json", R"({
+        "template": "Board",
+        "components": [{"type": "Leader", "_walker": "#brain"}],
+        "children": [
+            {"name": "Guide", "id": "guide"},
+            {"id": "brain", "active": false, "components": [{"type": "Walker", "_label": "taught", "_target": "#guide"},
+                                                              {"type": "Sphere", "radius": 4}]}
+        ]
+    })");
+    ASSERT_TRUE(LoadOk());
+    GameObject* level = db.Template("Tutorial")->Instantiate();
+    ASSERT_EQ(level->children().size(), 3u) << "the override adds no child";
+    GameObject* brain = level->children()[1].get();
+    GameObject* guide = level->children()[2].get();
+    EXPECT_EQ(brain->name(), "Brain");
+    EXPECT_FALSE(brain->activeSelf());
+    std::vector<Walker*> walkers;
+    brain->GetComponents(walkers);
+    ASSERT_EQ(walkers.size(), 1u) << "a type the copied node has is set, not added";
+    EXPECT_EQ(walkers[0]->_speed, 2);
+    EXPECT_EQ(walkers[0]->_label, "taught");
+    EXPECT_EQ(walkers[0]->_anchor.Get(), &level->children()[0]->transform())
+        << "the template's own reference";
+    EXPECT_EQ(walkers[0]->_target.Get(), guide) << "the override's reference, in the copying file";
+    ASSERT_NE(brain->GetComponent<Sphere>(), nullptr);
+    EXPECT_EQ(level->GetComponent<Leader>()->_walker.Get(), walkers[0])
+        << "the copy names the node by its id";
+
+    GameObject* plain = db.Template("Board")->Instantiate();
+    EXPECT_TRUE(plain->children()[1]->activeSelf()) << "the template itself is unchanged";
+    EXPECT_NE(plain->children()[1]->GetComponent<Walker>()->_label, "taught");
+    EXPECT_EQ(plain->children()[1]->GetComponent<Sphere>(), nullptr);
+}
+
+TEST_F(TemplateNestingTest, AnOverrideThatWouldAddNodesOrNamesTheRootIsRefusedWithItsPointer) {
+    struct Case {
+        const char* name;
+        const char* child;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"children", R"({"id": "slot", "children": [{"name": "More"}]})",
+         "/children/0/children: a child that overrides a node of the copied template by its id"},
+        {"a template", R"({"id": "slot", "template": "Base"})",
+         "/children/0/template: a child that overrides a node of the copied template by its id"},
+        {"the root", R"({"id": "root"})", "/children/0/id: the id names the copied template's root"},
+    };
+    Write("templates/Rooted.json", R"({"id": "root", "children": [{"name": "Slot", "id": "slot"}]})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("levels/Bad.json", std::string(R"({"template": "Rooted", "children": [)") + c.child + "]}");
+        const auto error = Load();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->Line().rfind(In("levels/Bad.json", c.line), 0), 0u) << error->Line();
+    }
+}
+
 }  // namespace
 }  // namespace horde

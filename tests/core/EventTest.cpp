@@ -187,5 +187,80 @@ TEST(EventTest, ClearRemovesEveryHandlerOutsideAndInsideARaise) {
     }
 }
 
+// The subscribe-only side: outsiders subscribe and unsubscribe through it but cannot raise.
+template <class V>
+concept CanRaise = requires(V view) {
+    view.Raise(1);
+};
+static_assert(!CanRaise<const EventView<int>>, "a view must not raise its event");
+static_assert(CanRaise<Event<int>&>);
+
+TEST(EventViewTest, SubscriptionsThroughAViewAreTheEventsOwn) {
+    std::vector<std::string> log;
+    Event<int> e;
+    const EventView<int> view = e.View();
+    Listener a{&log, "a"};
+    view.Subscribe(&a, &Listener::OnValue);
+    const auto id = view.Subscribe([&](int v) { log.push_back("f:" + std::to_string(v)); });
+    EXPECT_EQ(view.SubscriberCount(), 2u);
+    e.Raise(1);
+    EXPECT_TRUE(view.Unsubscribe(&a, &Listener::OnValue));
+    EXPECT_TRUE(view.Unsubscribe(id));
+    e.Raise(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:1", "f:1"}));
+}
+
+TEST(ScopedSubscriptionTest, EndsWithItsHolderAndMovesWithoutEndingTwice) {
+    Event<int> e;
+    int calls = 0;
+    {
+        ScopedSubscription held = e.View().SubscribeScoped([&](int) { ++calls; });
+        e.Raise(1);
+        ScopedSubscription moved = std::move(held);
+        EXPECT_FALSE(held.Active());
+        EXPECT_TRUE(moved.Active());
+        e.Raise(2);
+        held.Reset();  // the moved-from one owns nothing
+        EXPECT_EQ(e.SubscriberCount(), 1u);
+    }
+    EXPECT_FALSE(e.HasSubscribers());
+    e.Raise(3);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(ScopedSubscriptionTest, AHandlerMayEndItsOwnSubscriptionWhileTheEventIsRaised) {
+    Event<int> e;
+    ScopedSubscription self;
+    int calls = 0;
+    self = e.View().SubscribeScoped([&](int) {
+        ++calls;
+        self.Reset();
+    });
+    e.Raise(1);
+    e.Raise(2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(e.HasSubscribers());
+}
+
+class Publisher : public Component {
+    HORDE_COMPONENT(Publisher)
+    Event<> _pinged;
+
+public:
+    const EventView<> Pinged{_pinged, this};
+    void Ping() { _pinged.Raise(); }
+};
+
+TEST_F(EventLifetimeTest, AScopedSubscriptionThatOutlivesTheEventsOwnerEndsQuietly) {
+    auto* publisher = Make("publisher")->AddComponent<Publisher>();
+    auto* subscriber = Make("subscriber")->AddComponent<Subscriber>();
+    ScopedSubscription held = publisher->Pinged.SubscribeScoped(subscriber, &Subscriber::OnPing);
+    publisher->Ping();
+    EXPECT_EQ(subscriber->calls, 1);
+    DestroyImmediate(&publisher->gameObject());
+    EXPECT_FALSE(held.Active());
+    held.Reset();  // ASan would flag an unsubscribe from the freed event
+}
+
 }  // namespace
 }  // namespace horde

@@ -208,6 +208,14 @@ TEST_F(NavMeshBuildTest, BadInputFailsWithOneErrorLineAndLeavesNoMesh) {
              in.groundTriangles = {Vec3(0), Vec3(1, 0, 0)};
          }),
          "NavMesh build failed: ground triangles hold 2 corners, not a multiple of three"},
+        {"ground far out",
+         with([](NavMeshBuildInput& in) { in.groundBoxes = {Ground(16, 110, 0.0f, 0.0f, 1e7f)}; }),
+         "NavMesh build failed: ground box 0 reaches 10000056 m from the origin, beyond the 1000000 m a "
+         "bake takes"},
+        {"an obstacle that reaches out of range",
+         with([](NavMeshBuildInput& in) { in.obstacles = {Obstacle(Vec3(0), 3e6f, 1)}; }),
+         "NavMesh build failed: obstacle 0 reaches 1500001 m from the origin, beyond the 1000000 "
+         "m a bake takes"},
         {"too small an agent for a tiny ground",
          with([](NavMeshBuildInput& in) { in.groundBoxes = {Ground(0.8f, 0.8f)}; }), nullptr},
         {"a continent", with([](NavMeshBuildInput& in) { in.groundBoxes = {Ground(5000, 5000)}; }), nullptr},
@@ -228,6 +236,17 @@ TEST_F(NavMeshBuildTest, BadInputFailsWithOneErrorLineAndLeavesNoMesh) {
             EXPECT_EQ(log.lines()[0], c.message);
         }
         EXPECT_TRUE(log.ContainsPrefix("NavMesh build failed: "));
+    }
+}
+
+// Far from the origin a float's step grows towards the cell size; up to the bake's bound a level's ground
+// still bakes into a mesh that an agent can be placed on.
+TEST_F(NavMeshBuildTest, GroundFarOutWithinTheBoundStillBakes) {
+    for (float z : {1e5f, -4e5f, 9.9e5f}) {
+        SCOPED_TRACE(z);
+        ASSERT_TRUE(Build({Ground(16, 110, 0.0f, 0.0f, z), Ground(16, 20, 0.0f, 5.0f, z + 70.0f)}));
+        Vec3 out;
+        EXPECT_TRUE(nav().SamplePosition(Vec3(0, 0, z), 2.0f, out));
     }
 }
 

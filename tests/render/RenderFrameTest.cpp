@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@
 #include "render/UiBatch.h"
 #include "render/Window.h"
 #include "tests/render/XvfbDisplay.h"
+#include "tests/support/LogCapture.h"
 
 namespace horde {
 namespace {
@@ -255,6 +257,31 @@ TEST_F(WindowTest, ScreenshotFlagWritesThePngOfTheLastFrame) {
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
     EXPECT_GT(picture.DistinctColours(), 40u);
+    fs::remove_all(dir);
+}
+
+// A face under content/fonts that stb would crash on: the window still opens and draws its letters, with the
+// default face and a warning naming the file.
+TEST_F(WindowTest, ADamagedFontInTheContentFolderFallsBackToTheDefaultFace) {
+    const fs::path dir = fs::temp_directory_path() / ("horde_font_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(HORDE_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+    fs::create_directories(dir / "content" / "fonts");
+    const fs::path broken = dir / "content" / "fonts" / "Broken.ttf";
+    std::ofstream(broken, std::ios::binary) << std::string(100, '\xFF');
+    RunOptions options;
+    options.contentDir = (dir / "content").string();
+    options.prefsPath = (dir / "prefs.sqlite3").string();
+    options.seed = 1;
+    options.seedGiven = true;
+    options.frames = 30;
+    options.screenshotPath = (dir / "shot.png").string();
+    testing::LogCapture log;
+    ASSERT_EQ(RunGame(options), 0);
+    EXPECT_TRUE(
+        log.ContainsPrefix("cannot use the font '" + broken.string() + "': it is not a TrueType font"));
+    EXPECT_TRUE(fs::exists(dir / "shot.png"));
     fs::remove_all(dir);
 }
 

@@ -10,9 +10,9 @@
 namespace horde::testing {
 
 // A fresh engine per test, stepped by hand on the headless clock (1/60 s frames, 1/50 s physics steps).
-// Process-wide game state is reset when the engine is created and again when it goes. The engine goes in
-// TearDown, while the members of derived fixtures still exist: tearing the world down still runs callbacks
-// (OnDisable, trigger exits) that may write into them.
+// The game's shared stores live in the engine's session, so each engine starts from their defaults. The
+// engine goes in TearDown, while the members of derived fixtures still exist: tearing the world down still
+// runs callbacks (OnDisable, trigger exits) that may write into them.
 class EngineFixture : public ::testing::Test {
 protected:
     EngineFixture() : engine(std::make_unique<Engine>(Engine::Options{.seed = 1})) {}

@@ -105,5 +105,29 @@ TEST(ContentTypes, EveryRegistryGetsTheFullSetOnce) {
     second->~ContentRegistry();
 }
 
+// An event's sound or the music named by a record that is not there, or is of another kind, would play
+// nothing without a word.
+TEST_F(ContentChecksTest, ASoundNamingNoEffectOrNoMusicIsRefused) {
+    const std::string file = (dir / "settings/GameSounds.json").string();
+    struct Case {
+        const char* json;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"({"type": "GameSounds", "Shot": "Sfx_Nope"})",
+         file + ": /Shot: expected the name of a SoundEffect record, got \"Sfx_Nope\""},
+        {R"({"type": "GameSounds", "Win": "Music_Theme"})",
+         file + ": /Win: expected the name of a SoundEffect record, got \"Music_Theme\""},
+        {R"({"type": "GameSounds", "Music": "Sfx_Win"})",
+         file + ": /Music: expected the name of a MusicLoop record, got \"Sfx_Win\""},
+        {R"({"type": "GameSounds", "Buy": "Sfx_Buy", "Hit": ""})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Write("settings/GameSounds.json", c.json);
+        EXPECT_EQ(Check(), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace horde

@@ -303,9 +303,10 @@ TEST_F(GameFlowTest, TheResultWindowsShowTheDistanceKillAndTotalMoneyOfTheLevel)
         float z;  // where the horde ends, of the 100 units to the finish line
         int distance, kills, total;
     };
-    // Enemies worth 10 and 25, all killed: 35 for kills; the distance pays 35 x progress, truncated.
+    // Enemies worth 10 and 25, all killed: 35 for kills; the distance pays 35 x progress, truncated, and a
+    // win is the whole way wherever the trigger caught the horde.
     const Case cases[] = {
-        {"victory", true, 60, 21, 35, 56},
+        {"victory", true, 60, 35, 35, 70},
         {"losing", false, 50, 17, 35, 52},
     };
     for (const Case& c : cases) {
@@ -324,6 +325,7 @@ TEST_F(GameFlowTest, TheResultWindowsShowTheDistanceKillAndTotalMoneyOfTheLevel)
         ASSERT_TRUE(window->IsShown());
         EXPECT_EQ(window->ShownDistanceMoney(), c.distance)
             << "the distance money is the kill money x progress";
+        EXPECT_EQ(window->ShownProgress(), c.win ? 1.0f : 0.5f);
         EXPECT_EQ(window->ShownKillMoney(), c.kills) << "the kill money is what the level's kills paid";
         EXPECT_EQ(window->ShownTotalMoney(), c.total) << "the total is the distance and the kill money";
     }

@@ -84,26 +84,28 @@ protected:
     std::vector<int> added;
 };
 
-TEST_F(LevelTest, WinAddsTruncatedDistanceMoneyUnsavedAndReportsAfterATenthOfASecond) {
+TEST_F(LevelTest, AWinCountsAsTheWholeWayAddsItsMoneyUnsavedAndReportsAfterATenthOfASecond) {
     Build();
     EXPECT_FALSE(input->IsOff()) << "the level turns touch input on when it starts";
     KillAll();
-    MoveHordeTo(93);  // 7 of 100 units left: progress 0.93
+    // 4 of 100 units left: the horde's collider touches the end trigger before its centre.
+    MoveHordeTo(96);
     ASSERT_FALSE(samples.empty());
-    EXPECT_NEAR(samples.back(), 0.93f, 1e-6f);
+    EXPECT_NEAR(samples.back(), 0.96f, 1e-6f);
 
     Win();
     EXPECT_TRUE(input->IsOff());
-    // 35 x 0.93 = 32.55, truncated; added at once, not saved.
-    EXPECT_EQ(added, std::vector<int>{32});
-    EXPECT_EQ(ResourceHandler::GetResourceCount(ResourceType::Money), 32);
+    EXPECT_EQ(samples.back(), 1.0f) << "the bar fills at once";
+    // The whole kill money for the whole way (not 35 x 0.96 = 33); added at once, not saved.
+    EXPECT_EQ(added, std::vector<int>{35});
+    EXPECT_EQ(ResourceHandler::GetResourceCount(ResourceType::Money), 35);
     EXPECT_FALSE(store->HasKey("DataValue Money"));
 
     Frames(5);  // 0.083 s
     EXPECT_TRUE(completed.empty()) << "the win is reported 0.1 s later";
     Frames(2);
     ASSERT_EQ(completed.size(), 1u);
-    EXPECT_NEAR(completed[0].first, 0.93f, 1e-6f);
+    EXPECT_EQ(completed[0].first, 1.0f);
     EXPECT_EQ(completed[0].second, 35);
     EXPECT_TRUE(losing.empty());
     // The sampler stopped with the win: no sample after it.
@@ -140,12 +142,14 @@ TEST_F(LevelTest, OnlyTheFirstEndingCounts) {
         const char* name;
         std::vector<bool> endings;  // true: win, false: loss
         size_t wins, losses, funnelLines;
+        int distanceMoney;
     };
+    // A win pays the whole way (35), a loss the half covered (35 x 0.5).
     const Case cases[] = {
-        {"trigger entered twice", {true, true}, 1, 0, 0},
-        {"horde dies after the win", {true, false}, 1, 0, 0},
-        {"win after the loss", {false, true}, 0, 1, 1},
-        {"dies twice", {false, false}, 0, 1, 1},
+        {"trigger entered twice", {true, true}, 1, 0, 0, 35},
+        {"horde dies after the win", {true, false}, 1, 0, 0, 35},
+        {"win after the loss", {false, true}, 0, 1, 1, 17},
+        {"dies twice", {false, false}, 0, 1, 1, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +171,7 @@ TEST_F(LevelTest, OnlyTheFirstEndingCounts) {
         Seconds(1.0);
         EXPECT_EQ(completed.size(), c.wins);
         EXPECT_EQ(losing.size(), c.losses);
-        EXPECT_EQ(added, std::vector<int>{17}) << "the distance money is added once (35 x 0.5)";
+        EXPECT_EQ(added, std::vector<int>{c.distanceMoney}) << "the distance money is added once";
         size_t funnel = 0;
         for (const std::string& line : log.lines())
             funnel += line.starts_with("Analytics - Funnel: Fail") ? 1 : 0;

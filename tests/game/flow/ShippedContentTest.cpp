@@ -83,12 +83,16 @@ protected:
 
               // the road and the finish line of the levels
               "templates/decor/RoadMarkings.json", "templates/decor/FinishLine.json",
-              "templates/decor/Backdrop.json"}) {
+              "templates/decor/Backdrop.json",
+
+              // which sound each event plays (the sounds themselves are the folder below)
+              "settings/GameSounds.json"}) {
             fs::create_directories((dir / file).parent_path());
             fs::copy_file(source / file, dir / file);
         }
         // The later levels, their set pieces and people, and the scene-based manager's list and scenes.
-        for (const char* folder : {"levels", "templates/levels", "templates/opposition", "scenes/levels"}) {
+        for (const char* folder :
+             {"levels", "templates/levels", "templates/opposition", "scenes/levels", "settings/sounds"}) {
             fs::create_directories(dir / folder);
             fs::copy(source / folder, dir / folder,
                      fs::copy_options::recursive | fs::copy_options::skip_existing);

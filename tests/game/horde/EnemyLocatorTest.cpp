@@ -14,8 +14,8 @@ namespace {
 class Hitter : public IInfested {
 public:
     explicit Hitter(int damage) : _damage(damage) {}
-    Event<MergeCell*>& MergeCellEnter() override { return _cells; }
-    Event<MergeCell*>& MergeCellExit() override { return _cells; }
+    EventView<MergeCell*> MergeCellEnter() override { return _cells; }
+    EventView<MergeCell*> MergeCellExit() override { return _cells; }
     bool IsAlive() const override { return true; }
     int Damage() const override { return _damage; }
     float AttackTime() const override { return 1; }

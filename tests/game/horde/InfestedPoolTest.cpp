@@ -48,6 +48,30 @@ TEST_F(InfestedPoolTest, AnObjectReturnedTwiceIsStackedOnce) {
     EXPECT_NE(pool->Take(InfestedType::Weak), a);
 }
 
+// A holder that kept its reference past the infested's death would otherwise read the same body again in its
+// next use (a new member of another horde, a turned human), as if it were the one it lost.
+TEST_F(InfestedPoolTest, AReferenceFromAnEarlierLeaseReadsEmptyOnceTheInfestedIsOutAgain) {
+    InfestedPool* pool = MakePool(1, 0);
+    Ref<Infested> wiring = pool->Pool(InfestedType::Weak)->FreeAt(0);  // before any lease, like its own parts
+    for (const bool grown : {false, true}) {
+        SCOPED_TRACE(grown ? "an infested the pool grew by" : "an infested made in advance");
+        Infested* taken = pool->Take(InfestedType::Weak);
+        if (grown) {
+            taken = pool->Take(InfestedType::Weak);  // the stack is empty: a new one
+            ASSERT_NE(taken, wiring.Get());
+        }
+        const Ref<Infested> held = taken;
+        EXPECT_EQ(held.Get(), taken);
+        taken->ReturnToPool();
+        EXPECT_EQ(held.Get(), taken) << "back in the pool, not yet out again";
+        ASSERT_EQ(pool->Take(InfestedType::Weak), taken);
+        EXPECT_EQ(held.Get(), nullptr);
+        EXPECT_EQ(Ref<Infested>(taken).Get(), taken) << "a reference of the new lease reads it";
+        taken->ReturnToPool();
+    }
+    EXPECT_NE(wiring.Get(), nullptr) << "references made before the first lease follow the object";
+}
+
 TEST_F(InfestedPoolTest, ATypeWithoutARecordGivesNothing) {
     InfestedPool* pool = MakePool(1, 1);
     EXPECT_EQ(pool->Take(InfestedType::Super), nullptr);

@@ -88,8 +88,8 @@ inline BulletPool* MakeBulletPool(std::vector<std::shared_ptr<const BulletSettin
 class FakeInfested : public Component, public IInfested {
     HORDE_COMPONENT(FakeInfested)
 public:
-    Event<MergeCell*>& MergeCellEnter() override { return _enter; }
-    Event<MergeCell*>& MergeCellExit() override { return _exit; }
+    EventView<MergeCell*> MergeCellEnter() override { return _enter; }
+    EventView<MergeCell*> MergeCellExit() override { return _exit; }
     bool IsAlive() const override { return !killed; }
     int Damage() const override { return damage; }
     float AttackTime() const override { return attackTime; }

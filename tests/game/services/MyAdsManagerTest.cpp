@@ -139,7 +139,8 @@ TEST_F(MyAdsManagerTest, RewardedAvailabilityIsToldToEverySubscriberOnEachEnable
 
 TEST_F(MyAdsManagerTest, AutoShowAsksForADefaultInterstitialWhenTheTimerRunsOut) {
     DestroyImmediate(&ads->gameObject());
-    MyAdsManager::ResetProcessState();
+    Session::Current().Reset<MyAdsManager::State>();
+    Session::Current().Reset<AdsGate::State>();
     MyAdsManager::InterstitialShowAction = [this](const std::string& p) { interstitials.push_back(p); };
     engine->world().BeginBatch();
     ads = Make("Ads")->AddComponent<MyAdsManager>();

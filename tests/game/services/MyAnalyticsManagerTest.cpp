@@ -92,7 +92,7 @@ TEST_F(MyAnalyticsManagerTest, LoopAndRandomFollowTheUniqueLevelCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.unique << " " << c.randomizer << " " << c.starts);
-        MyAnalyticsManager::ResetProcessState();
+        Session::Current().Reset<MyAnalyticsManager::State>();
         MyAnalyticsManager::SetUniqueLevelsCount(c.unique);
         MyAnalyticsManager::SetLevelsRandomizer(c.randomizer);
         for (int i = 0; i < c.starts; ++i)

@@ -1,4 +1,4 @@
-#include "engine/platform/StdCompat.h"
+#include "engine/core/StdCompat.h"
 
 #include <gtest/gtest.h>
 
