@@ -9,6 +9,9 @@ void DrawList::Clear() {
     shadows.clear();
     trails.clear();
     particles.clear();
+    glows.clear();
+    additiveParticles.clear();
+    overlayParticles.clear();
     uiVertices.clear();
     worldUiQuads = 0;
 }

@@ -44,6 +44,9 @@ struct DrawList {
     std::vector<SpriteInstance> shadows;
     std::vector<ColorVertex> trails;  // triangles
     std::vector<SpriteInstance> particles;
+    std::vector<SpriteInstance> glows;              // ground-lying soft discs, added to what is under them
+    std::vector<SpriteInstance> additiveParticles;  // added to what is behind them
+    std::vector<SpriteInstance> overlayParticles;   // drawn over the screen interface, through viewProj
 
     // World canvases (over the bodies, through viewProj) come first, then the screen canvases (screenProj).
     std::vector<UiBatch::Vertex> uiVertices;  // four per quad

@@ -170,6 +170,14 @@ Mat4 FrameExtract::PoseMatrix(const Animator& animator, uint32_t phaseSeed, floa
 
 void FrameExtract::AddMesh(const MeshRenderer& renderer, const Mat4& model, const Outline* outline,
                            DrawList& out) {
+    if (renderer.meshKind() == kGlowKind) {
+        // Light, not a body: no outline, no shadow, and no depth of its own, so it never hides what stands in
+        // it. 1 across at scale 1, lying on its origin.
+        const Vec3 p(model[3]);
+        const float radius = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+        out.glows.push_back({Vec4(p.x, p.y + 0.02f, p.z, radius), ToVec(renderer.baseColor())});
+        return;
+    }
     const MeshLibrary::Kind kind = MeshLibrary::KindOf(renderer.meshKind());
     Color base = renderer.baseColor();
     Color emission = Color::Clear();
@@ -242,7 +250,10 @@ void FrameExtract::AddParticles(const ParticleSystem& system, const Mat4& model,
             m.startColor.r + (end.r - m.startColor.r) * t, m.startColor.g + (end.g - m.startColor.g) * t,
             m.startColor.b + (end.b - m.startColor.b) * t, m.startColor.a + (end.a - m.startColor.a) * t};
         const float size = m.startSize * 0.5f * (1 + (m.endSize - 1) * t) * (0.75f + 0.5f * h4);
-        out.particles.push_back({Vec4(p, size), ToVec(c)});
+        auto& list = m.overInterface ? out.overlayParticles
+                     : m.additive    ? out.additiveParticles
+                                     : out.particles;
+        list.push_back({Vec4(p, size), ToVec(c)});
     }
 }
 

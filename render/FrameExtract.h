@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -22,6 +23,9 @@ class TrailRenderer;
 // graphics context, so it runs and is tested headless. It only reads the scene.
 class FrameExtract {
 public:
+    // The MeshRenderer kind drawn as a soft disc of light lying flat (a fire's glow), not as a mesh.
+    static constexpr std::string_view kGlowKind = "glow";
+
     explicit FrameExtract(const FontAtlas& font);
 
     // Fills `out` from Engine::TryCurrent(); without an engine the list is empty.

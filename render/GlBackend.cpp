@@ -397,7 +397,14 @@ void GlBackend::Draw(const DrawList& list, int width, int height, RenderStats& s
         d.DrawSprites(list.shadows, 0, stats);
         d.DrawTrails(list.trails, list.viewProj, stats);
         d.DrawSprites(list.particles, 1, stats);
-        stats.particles = static_cast<int>(list.particles.size());
+        if (!list.glows.empty() || !list.additiveParticles.empty()) {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            d.DrawSprites(list.glows, 0, stats);
+            d.DrawSprites(list.additiveParticles, 1, stats);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        stats.particles = static_cast<int>(list.particles.size() + list.additiveParticles.size() +
+                                           list.overlayParticles.size());
         glDepthMask(GL_TRUE);
 
         // World canvases (bars and labels over heads) stay readable over the bodies.
@@ -409,6 +416,10 @@ void GlBackend::Draw(const DrawList& list, int width, int height, RenderStats& s
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     d.DrawUi(list.screenProj, list.worldUiQuads, list.screenUiQuads(), stats);
+    if (list.hasCamera && !list.overlayParticles.empty()) {
+        // The sprite program keeps the camera's uniforms set above.
+        d.DrawSprites(list.overlayParticles, 1, stats);
+    }
     glDisable(GL_BLEND);
 
     // Resolve the samples into the picture that is shown and kept.

@@ -36,6 +36,8 @@ void DescribeParticles(Fields<ParticleSystem>& f) {
         .Property(
             "endSize", [](P& p, float v) { p.main().endSize = v; }, positive)
         .Property("gravityModifier", [](P& p, float v) { p.main().gravityModifier = v; })
+        .Property("additive", [](P& p, bool v) { p.main().additive = v; })
+        .Property("overInterface", [](P& p, bool v) { p.main().overInterface = v; })
         .Property("shape", [](P& p, ParticleSystem::Shape s) { p.shape().shape = s; })
         .Property(
             "shapeAngle", [](P& p, float v) { p.shape().angle = v; }, positive)

@@ -13,9 +13,9 @@ namespace horde {
 // across, "cone" 1 high, all centred; "plane" and "disc" 1 across lying flat; "humanoid" and "humanoidReach"
 // (arms forward) figures about 1.75 high standing on their origin, facing +Z; "bush" a clump of leaves about
 // 2 across on its origin; "checker" a box with a checkered finish of 1-unit squares; "tile" a rounded slab 1
-// x 0.2 x 1 with a rim. The detail colour paints the second part of a kind (a figure's head, the checker's
-// dark squares, a tile's rim, a bush's alternate lumps); left clear, the renderer derives one from the base
-// colour.
+// x 0.2 x 1 with a rim; "glow" a soft disc of light 1 across lying flat, added to what is under it. The
+// detail colour paints the second part of a kind (a figure's head, the checker's dark squares, a tile's rim,
+// a bush's alternate lumps); left clear, the renderer derives one from the base colour.
 class MeshRenderer : public Renderer {
     HORDE_COMPONENT(MeshRenderer)
 public:

@@ -35,6 +35,10 @@ public:
         Color endColor = Color::Clear();
         float endSize = 1;
         float gravityModifier = 0;
+        // For the renderer: particles that add their light to what is behind them (fire, sparks), and ones
+        // drawn over the screen interface (a celebration in front of a result window's dimmer).
+        bool additive = false;
+        bool overInterface = false;
     };
     // Where particles fly (for the renderer): every way (Sphere), the upper half (Hemisphere) or within
     // `angle` degrees of the object's up (Cone); they start up to `radius` world units out.

@@ -49,6 +49,8 @@ void MainController::Start() {
         if (GameWindow* game = ui->GameWindow()) {
             if (MyButton* b = game->TapToPlayButton())
                 b->OnClick.Subscribe(this, &MainController::StartLevel);
+            // The button is a hint: any touch of the game plays, not only one on it.
+            game->OnTouchToPlay.Subscribe(this, &MainController::StartLevel);
             if (MyButton* b = game->RestartButton())
                 b->OnClick.Subscribe(this, &MainController::RestartGameInGame);
         }

@@ -35,7 +35,9 @@ void Infested::Describe(Fields<Infested>& f) {
         .Field("_outline", &Infested::_outline)
         .Field("TransformToRescale", &Infested::_transformToRescale)
         .Field("ShootTarget", &Infested::_shootTarget)
-        .Field("EnemyLocator", &Infested::_enemyLocator);
+        .Field("EnemyLocator", &Infested::_enemyLocator)
+        .Field("_popScale", &Infested::_popScale, FieldOptions::Between(0, 10))
+        .Field("_popSeconds", &Infested::_popSeconds, FieldOptions::Between(0.01, 10));
 }
 
 void Infested::SetParts(const Parts& parts) {
@@ -80,8 +82,22 @@ void Infested::SetByMerge(const Vec3& position, bool playPoof) {
     transform().SetPosition(position);
     if (_stateMachine) _stateMachine->SetState(_states.idle.get());
     _isVisible = true;
-    if (playPoof)
+    if (playPoof) {
         if (ParticleSystem* poof = _spawnParticle.Get()) poof->Play();
+        PlayPop();
+    }
+}
+
+void Infested::PlayPop() {
+    Transform* body = _transformToRescale.Get();
+    if (!body) return;
+    // A swell and back at rest size, so a pop cut short by the next one never leaves a body grown.
+    Tweens::Kill(*body);
+    body->SetLocalScale(Vec3(1));
+    Sequence::Create()
+        .Append(DOScale(*body, _popScale, _popSeconds * 0.4f).SetEase(Ease::OutQuad))
+        .Append(DOScale(*body, 1.0f, _popSeconds * 0.6f).SetEase(Ease::OutBack))
+        .SetTarget(*body);
 }
 
 void Infested::SetByUnit(Transform* targetInUnit, Unit& unit, const Vec3& spawnPoint, const Quat& rotation,
@@ -93,6 +109,8 @@ void Infested::SetByUnit(Transform* targetInUnit, Unit& unit, const Vec3& spawnP
     if (spawnOnField) {
         transform().SetPosition(spawnPoint);
         transform().SetRotation(rotation);
+        // The horde grew by one it did not have: the player's eye should find it.
+        PlayPop();
     }
     _isVisible = true;
     _followTarget = targetInUnit;
@@ -164,10 +182,12 @@ void Infested::RemoveBody() {
     auto back = [self] {
         if (Infested* infested = self.Get()) infested->ReturnToPool();
     };
-    if (Transform* body = _transformToRescale.Get())
+    if (Transform* body = _transformToRescale.Get()) {
+        Tweens::Kill(*body);  // a pop still running would fight the shrink
         DOScale(*body, 0.0f, kDeathShrinkSeconds).OnComplete(std::move(back));
-    else
+    } else {
         Tweens::DelayedCall(kDeathShrinkSeconds, std::move(back)).SetTarget(transform());
+    }
 }
 
 void Infested::ShowOutline() {

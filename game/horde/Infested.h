@@ -117,6 +117,8 @@ public:
     void ShowOutline();
     // The merge board's pick-up and a cell's let-go.
     void PlayPickUp();
+    // A short swell of the body: a merge's result and a newcomer to the horde show themselves.
+    void PlayPop();
     void PlayIdle();
 
     // IPoolable.
@@ -179,6 +181,8 @@ private:
     Ref<GameObject> _hideIcon;
     Ref<Outline> _outline;
     Ref<Transform> _transformToRescale;
+    float _popScale = 1.3f;     // the body's size at the top of a pop, its rest size being 1
+    float _popSeconds = 0.28f;  // swell and settle
     Ref<Transform> _shootTarget;
     Ref<horde::EnemyLocator> _enemyLocator;
     Ref<NavMeshAgent> _agent;

@@ -30,7 +30,9 @@ float AngleBetween(const Vec3& a, const Vec3& b) {
 }  // namespace
 
 void EnemyGun::Describe(Fields<EnemyGun>& f) {
-    f.Field("_bulletType", &EnemyGun::_bulletType).Field("_muzzleTransform", &EnemyGun::_muzzleTransform);
+    f.Field("_bulletType", &EnemyGun::_bulletType)
+        .Field("_muzzleTransform", &EnemyGun::_muzzleTransform)
+        .Field("_muzzleFlash", &EnemyGun::_muzzleFlash);
 }
 
 void EnemyGun::Start() {
@@ -92,6 +94,7 @@ Routine EnemyGun::BulletShotRoutine() {
         const float length = glm::length(toTarget);
         const Vec3 direction = length > 0.00001f ? toTarget / length : Vec3(0);
         bullet->Shoot(muzzle, direction);
+        if (ParticleSystem* flash = _muzzleFlash.Get()) flash->Play();
         MySound::PlayAt(MySoundTypes::Shot, muzzle.position());
         ++_shotsFired;
         // A wait of its own rather than a cached one: every shot draws a new duration, and caching each

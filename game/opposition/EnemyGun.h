@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/fx/ParticleSystem.h"
 #include "game/opposition/BulletType.h"
 
 namespace horde {
@@ -43,6 +44,7 @@ private:
 
     BulletType _bulletType = BulletType::Police;
     Ref<Transform> _muzzleTransform;
+    Ref<ParticleSystem> _muzzleFlash;  // optional; played at every shot
     Ref<Transform> _target;
     Ref<BulletPool> _bulletPool;
     RoutineHandle _bulletShotRoutine;

@@ -5,7 +5,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -32,7 +35,46 @@ void GameWindow::Enable(bool value, float delay, float duration) {
     if (MyButton* settings = _settingsButton.Get()) settings->Show(value);
     if (MyButton* restart = _restartButton.Get()) restart->Show(value);
     if (MyButton* tap = _tapToPlayButton.Get()) tap->Show(value);
+    if (value)
+        StartPulse();
+    else
+        StopPulse();
     if (value && enabled()) RefreshForNextShow();
+}
+
+void GameWindow::StartPulse() {
+    Transform* pulse = _tapToPlayPulse.Get();
+    if (!pulse || _pulsing) return;
+    _pulsing = true;
+    _pulseRestScale = pulse->localScale();
+    DOScale(*pulse, _pulseRestScale * _tapToPlayPulseScale, _tapToPlayPulseSeconds)
+        .SetEase(Ease::InOutSine)
+        .SetLoops(-1, LoopType::Yoyo);
+}
+
+void GameWindow::StopPulse() {
+    Transform* pulse = _tapToPlayPulse.Get();
+    if (!pulse || !_pulsing) return;
+    _pulsing = false;
+    Tweens::Kill(*pulse);
+    pulse->SetLocalScale(_pulseRestScale);
+}
+
+void GameWindow::Update() {
+    MyButton* tap = _tapToPlayButton.Get();
+    if (!tap || !tap->IsShown() || Input::touchCount() == 0) return;
+    const Touch touch = Input::GetTouch(0);
+    if (touch.phase != TouchPhase::Began || IsTakenAbove(touch.position)) return;
+    OnTouchToPlay.Raise();
+}
+
+bool GameWindow::IsTakenAbove(Vec2 screen) const {
+    const EventSystem* events = EventSystem::current();
+    if (!events) return false;
+    const Canvas* own = GetComponent<Canvas>();
+    const int ownOrder = own ? own->sortingOrder() : 0;
+    events->RaycastAll(screen, _hits);
+    return !_hits.empty() && _hits.front().screenSpace && _hits.front().sortingOrder > ownOrder;
 }
 
 void GameWindow::OnHidden() {
@@ -82,6 +124,7 @@ void GameWindow::ShowLevelText() {
 
 void GameWindow::HideTapToPlay() {
     if (MyButton* tap = _tapToPlayButton.Get(); tap && tap->IsShown()) tap->Show(false);
+    StopPulse();
 }
 
 void GameWindow::HideLevelTextAfterDelay() {

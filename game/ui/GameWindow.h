@@ -1,11 +1,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/content/Fields.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RaycastResult.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/common/LevelProgress.h"
@@ -30,14 +34,24 @@ public:
             .Field("_lastTryPos", &GameWindow::_lastTryPos)
             .Field("_restartButton", &GameWindow::_restartButton)
             .Field("_tapToPlayButton", &GameWindow::_tapToPlayButton)
-            .Field("_settingsButton", &GameWindow::_settingsButton);
+            .Field("_settingsButton", &GameWindow::_settingsButton)
+            .Field("_tapToPlayPulse", &GameWindow::_tapToPlayPulse)
+            .Field("_tapToPlayPulseScale", &GameWindow::_tapToPlayPulseScale)
+            .Min("_tapToPlayPulseScale", 0)
+            .Field("_tapToPlayPulseSeconds", &GameWindow::_tapToPlayPulseSeconds)
+            .Min("_tapToPlayPulseSeconds", 0.05f);
     }
+
+    // Raised on the frame a finger goes down anywhere while the tap-to-play hint shows, unless an element
+    // of a canvas drawn over this window's (a pop-up) is under it: that touch belongs to the pop-up.
+    Event<> OnTouchToPlay;
 
     MyButton* SettingsButton() const { return _settingsButton.Get(); }
     MyButton* RestartButton() const { return _restartButton.Get(); }
     MyButton* TapToPlayButton() const { return _tapToPlayButton.Get(); }
 
     void Awake() override;
+    void Update() override;
 
     void Enable(bool value, float delay, float duration) override;
     void UpdateProgressBar(LevelProgress levelProgress);
@@ -81,6 +95,9 @@ protected:
 
 private:
     void RefreshForNextShow();
+    void StartPulse();
+    void StopPulse();
+    bool IsTakenAbove(Vec2 screen) const;
     Routine HideLevelText();
     static void MoveHorizontally(RectTransform* element, float x);
     float BarWidth() const;
@@ -93,6 +110,10 @@ private:
     Ref<MyButton> _restartButton;
     Ref<MyButton> _tapToPlayButton;
     Ref<MyButton> _settingsButton;
+    // The part of the tap-to-play hint that breathes (its label), so the button's own pop keeps its scale.
+    Ref<Transform> _tapToPlayPulse;
+    float _tapToPlayPulseScale = 1.12f;
+    float _tapToPlayPulseSeconds = 0.6f;  // one way; the pulse goes out and back
     RoutineHandle _hideLevelTextCoroutine;
     Ref<RectTransform> _progressBarRectTransform;
     Ref<RectTransform> _indicatorRectTransform;
@@ -106,6 +127,10 @@ private:
     bool _levelTextHidden = false;
     // A hide asked for a fresh label and bar once the window has gone.
     bool _refreshWhenHidden = false;
+    Vec3 _pulseRestScale{1};
+    bool _pulsing = false;
+    // Scratch list of the touch test, reused so a touch allocates only while it grows.
+    mutable std::vector<RaycastResult> _hits;
 };
 
 }  // namespace horde

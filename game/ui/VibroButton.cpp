@@ -17,8 +17,10 @@ void VibroButton::ClickButton() {
 }
 
 void VibroButton::ChangeImage() {
-    if (Image* image = _targetImage.Get())
-        image->SetSprite(Settings::VibrationEnabled() ? _onImage : _offImage);
+    const bool on = Settings::VibrationEnabled();
+    if (Image* image = _targetImage.Get()) image->SetSprite(on ? _onImage : _offImage);
+    if (Text* text = _stateText.Get()) text->SetText(on ? _onText : _offText);
+    if (GameObject* mark = _offMark.Get()) mark->SetActive(!on);
 }
 
 }  // namespace horde

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/camera/Camera.h"
@@ -11,6 +12,7 @@
 #include "engine/fx/Material.h"
 #include "engine/fx/MeshRenderer.h"
 #include "engine/fx/Outline.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -166,6 +168,49 @@ TEST_F(FrameExtractTest, MeshesGoToTheirListsWithOutlinesShadowsAndFlashes) {
     EXPECT_FLOAT_EQ(list.shadows[0].positionSize.y, 0.025f);
     EXPECT_FLOAT_EQ(list.shadows[0].positionSize.z, 3);
     EXPECT_FLOAT_EQ(list.shadows[1].positionSize.y, 0.025f);
+}
+
+// A glow is light on the ground, not a body: a flat plate would cover the feet standing in it and cast a
+// shadow. Particles go to the pass their settings ask for: over the bodies, added to them, or over the screen
+// interface (fireworks in front of a result window's dimmer).
+TEST_F(FrameExtractTest, GlowsAndParticlesGoToThePassTheirSettingsAsk) {
+    MakeCamera();
+    MeshRenderer* glow = MakeMesh("glow", "glow", Vec3(1, 0, 2));
+    glow->transform().SetLocalScale(Vec3(4, 1, 4));
+    glow->SetBaseColor(Color{1, 0.5f, 0.1f, 0.8f});
+    struct Case {
+        const char* name;
+        bool additive;
+        bool overInterface;
+        std::vector<DrawList::SpriteInstance> DrawList::*list;
+    };
+    const Case cases[] = {
+        {"plain", false, false, &DrawList::particles},
+        {"additive", true, false, &DrawList::additiveParticles},
+        {"over the interface", false, true, &DrawList::overlayParticles},
+        {"over the interface wins over additive", true, true, &DrawList::overlayParticles},
+    };
+    for (const Case& c : cases) {
+        ParticleSystem* system = Make(c.name)->AddComponent<ParticleSystem>();
+        system->main().additive = c.additive;
+        system->main().overInterface = c.overInterface;
+        system->Emit(3);
+    }
+    Frames(1);
+    FrameExtract extract(font);
+    extract.Extract(list);
+
+    for (const auto& kinds : {&list.plain, &list.outlined})
+        for (const auto& meshes : *kinds) EXPECT_TRUE(meshes.empty()) << "a glow draws no mesh";
+    EXPECT_TRUE(list.shadows.empty());
+    ASSERT_EQ(list.glows.size(), 1u);
+    EXPECT_FLOAT_EQ(list.glows[0].positionSize.x, 1);
+    EXPECT_FLOAT_EQ(list.glows[0].positionSize.z, 2);
+    EXPECT_FLOAT_EQ(list.glows[0].positionSize.w, 2) << "half its 4 across";
+    EXPECT_EQ(list.glows[0].color, Vec4(1, 0.5f, 0.1f, 0.8f));
+    EXPECT_EQ(list.particles.size(), 3u);
+    EXPECT_EQ(list.additiveParticles.size(), 3u);
+    EXPECT_EQ(list.overlayParticles.size(), 6u);
 }
 
 TEST_F(FrameExtractTest, WorldCanvasesComeFirstThenScreenCanvasesBySortingOrder) {

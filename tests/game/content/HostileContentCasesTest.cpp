@@ -168,7 +168,7 @@ const HostileCase kCases[] = {
          });
      },
      "settings/Infested_Average.json",
-     "/Prefab: the template \"Infested_Average\" holds 164 objects (template copies included), more than the "
+     "/Prefab: the template \"Infested_Average\" holds 168 objects (template copies included), more than the "
      "100 "
      "a template copied while the game runs (pooled or spawned) may hold"},
     {"a flying coin given a thousand civilians",
@@ -265,10 +265,10 @@ TEST(HostileContentLimitsTest, ContentAtEachBoundStillLoads) {
                                  {"rotation", {-360, 360, 0}},
                                  {"scale", {10000, -10000, 1}}});
     });
-    // Infested_Weak .. _Super are the base's 11 objects and 2 of their own: 87 more make exactly 100.
+    // Infested_Weak .. _Super are the base's 15 objects and 2 of their own: 83 more make exactly 100.
     folder.Edit("templates/infested/Infested_Base.json", [](Json& j) {
         ChildNamed(j, "HpBar")["children"].push_back(
-            {{"name", "Clutter"}, {"children", Repeated({{"name", "Empty"}}, 86)}});
+            {{"name", "Clutter"}, {"children", Repeated({{"name", "Empty"}}, 82)}});
     });
     // Nine balls pair with one another (36) and with the bullet's trigger (9): 45, within 50.
     folder.Edit("templates/opposition/Bullet_Police.json", [](Json& j) {

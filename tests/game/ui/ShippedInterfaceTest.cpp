@@ -1,31 +1,38 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/camera/Screen.h"
 #include "engine/content/ContentDatabase.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/input/TouchScreen.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/ContentTypes.h"
+#include "game/common/Settings.h"
 #include "game/common/Statistics.h"
 #include "game/flow/Level.h"
 #include "game/flow/PrefabsContainer.h"
 #include "game/horde/TouchInputView.h"
 #include "game/horde/Unit.h"
+#include "game/services/MyPoliciesHandler.h"
 #include "game/ui/GameWindow.h"
 #include "game/ui/LosingWindow.h"
 #include "game/ui/MyButton.h"
 #include "game/ui/SceneUI.h"
+#include "game/ui/VibroButton.h"
 #include "game/ui/VictoryWindow.h"
 #include "tests/support/EngineFixture.h"
 
@@ -181,6 +188,117 @@ TEST_F(ShippedInterfaceTest, AStartAfterTapToPlayDoesNotPutTheLevelTextsFadeOff)
     ButtonNamed("start")->GetComponent<MyButton>()->ClickButton();
     Seconds(0.7);  // 1.5 s after the tap, 0.7 s after the start: the tap's interval and fade are over
     EXPECT_FALSE(window->IsLevelTextVisible());
+}
+
+// Tap to play is a hint, not a button to find: the first touch anywhere plays (the level text fades after its
+// interval, the hint goes), except a touch a pop-up over the window takes. The level counts as started from
+// its load, whatever the touch.
+TEST_F(ShippedInterfaceTest, AnyTouchDismissesTheTapToPlayHintButOneAPopUpTakes) {
+    struct Case {
+        const char* name;
+        bool policiesAccepted;  // otherwise the policy pop-up covers the level and takes the touch
+        bool onTheCog;          // a touch on the window's own settings button rather than on the board
+        bool dismissed;
+    };
+    const Case cases[] = {
+        {"a touch on the board", true, false, true},
+        {"a touch on the window's own cog", true, true, true},
+        {"a touch the policy pop-up takes", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        database = ContentDatabase();
+        MyPoliciesHandler::SetPrivacyPolicyAccepted(c.policiesAccepted);
+        MyPoliciesHandler::SetTermsOfServiceAccepted(c.policiesAccepted);
+        PlayGame(1);
+        if (HasFatalFailure()) return;
+        auto* ui = FindObjectOfType<SceneUI>();
+        ASSERT_TRUE(ui && ui->GameWindow());
+        GameWindow* window = ui->GameWindow();
+        MyButton* hint = window->TapToPlayButton();
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(hint->IsShown());
+        Level* level = FindObjectOfType<Level>();
+        ASSERT_NE(level, nullptr);
+        EXPECT_TRUE(level->LevelStarted()) << "started from the load on";
+
+        Vec2 where = Screen::size() * Vec2(0.5f, 0.62f);  // over the merge board, no interface there
+        if (c.onTheCog) {
+            Button* cog = ButtonNamed("settings");
+            ASSERT_NE(cog, nullptr);
+            where = cog->GetComponent<RectTransform>()->ScreenRect().center();
+        }
+        auto& touches = engine->Service<TouchScreen>();
+        touches.Press(0, where);
+        Frames(1);
+        touches.Release(0);
+        Frames(1);
+        EXPECT_EQ(!hint->IsShown(), c.dismissed);
+        EXPECT_TRUE(level->LevelStarted());
+        Seconds(1.5);  // past the level text's interval and fade
+        EXPECT_EQ(!window->IsLevelTextVisible(), c.dismissed) << "a dismissing touch plays, as a tap would";
+    }
+}
+
+// The hint breathes while it shows, on its label, so the button's own pop-in and pop-out keep their scale;
+// once dismissed the label rests at its own size for the next show.
+TEST_F(ShippedInterfaceTest, TheTapToPlayHintPulsesUntilItIsDismissed) {
+    MyPoliciesHandler::SetPrivacyPolicyAccepted(true);
+    MyPoliciesHandler::SetTermsOfServiceAccepted(true);
+    PlayGame(1);
+    auto* ui = FindObjectOfType<SceneUI>();
+    ASSERT_TRUE(ui && ui->GameWindow());
+    MyButton* hint = ui->GameWindow()->TapToPlayButton();
+    ASSERT_NE(hint, nullptr);
+    Transform* label = hint->transform().Find("Label");
+    ASSERT_NE(label, nullptr);
+    float smallest = 10, largest = 0;
+    for (int i = 0; i < 90; ++i) {
+        Frames(1);
+        smallest = std::min(smallest, label->localScale().x);
+        largest = std::max(largest, label->localScale().x);
+    }
+    EXPECT_GT(largest - smallest, 0.05f) << "a hint that does not move reads as a label";
+    EXPECT_FLOAT_EQ(hint->transform().localScale().x, 1.0f) << "the button itself is not scaled by the pulse";
+
+    hint->ClickButton();
+    Seconds(1);
+    EXPECT_FALSE(hint->IsShown());
+    EXPECT_FLOAT_EQ(label->localScale().x, 1.0f);
+}
+
+// The vibration switch says its state in words and, while off, crosses its icon out: an icon alone reads as
+// the same picture either way. The saved setting shows from the first frame and every flip follows it.
+TEST_F(ShippedInterfaceTest, TheVibrationSwitchReadsOnOrOffAsTheSettingIs) {
+    for (bool savedOn : {true, false}) {
+        SCOPED_TRACE(savedOn ? "saved on" : "saved off");
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        database = ContentDatabase();
+        Settings::SetVibrationEnabled(savedOn);
+        PlayGame(1);
+        if (HasFatalFailure()) return;
+        Button* vibro = ButtonNamed("vibro");
+        ASSERT_NE(vibro, nullptr);
+        auto* button = vibro->GetComponent<VibroButton>();
+        ASSERT_NE(button, nullptr);
+        Transform* state = vibro->transform().Find("State");
+        Transform* slash = vibro->transform().Find("OffSlash");
+        ASSERT_TRUE(state && slash);
+        Text* word = state->gameObject().GetComponent<Text>();
+        ASSERT_NE(word, nullptr);
+        bool on = savedOn;
+        for (int flips = 0; flips < 3; ++flips) {
+            SCOPED_TRACE(flips);
+            EXPECT_EQ(Settings::VibrationEnabled(), on);
+            EXPECT_EQ(word->text(), on ? "ON" : "OFF");
+            EXPECT_EQ(slash->gameObject().activeSelf(), !on);
+            button->ClickButton();
+            on = !on;
+        }
+    }
 }
 
 // A win advances the level number before the game window is told to hide. While it fades out the window must

@@ -1,0 +1,17 @@
+PRAGMA foreign_keys=OFF;
+BEGIN TRANSACTION;
+CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), value NOT NULL);
+INSERT INTO prefs VALUES('Analytics_LevelIncrementalNumber','int',1);
+INSERT INTO prefs VALUES('Analytics_LevelPreviousNumber','string','0');
+INSERT INTO prefs VALUES('Analytics_SessionCounter','int',1);
+INSERT INTO prefs VALUES('Analytics_TotalLevelStartCounter','int',1);
+INSERT INTO prefs VALUES('DataValue BuyButtonPressedCount','int',2);
+INSERT INTO prefs VALUES('DataValue TutorialState','int',1);
+INSERT INTO prefs VALUES('Level','int',7);
+INSERT INTO prefs VALUES('PrivacyPolicyAccepted','int',1);
+INSERT INTO prefs VALUES('TermOfServiceAccepted','int',1);
+INSERT INTO prefs VALUES('TutorialStepNumber','int',4);
+INSERT INTO prefs VALUES('CurrentLevelNumber','int',8);
+INSERT INTO prefs VALUES('DataValue Money','int',0);
+INSERT INTO prefs VALUES('NumberOfSessions','int',1);
+COMMIT;
