@@ -5,10 +5,6 @@
 
 namespace horde {
 
-void SoundButton::Start() {
-    ChangeImage();
-}
-
 void SoundButton::ClickButton() {
     MyButton::ClickButton();
     Settings::SetSoundEnabled(!Settings::SoundEnabled());
@@ -17,10 +13,8 @@ void SoundButton::ClickButton() {
     ChangeImage();
 }
 
-void SoundButton::ChangeImage() {
-    const bool on = Settings::SoundEnabled();
-    if (Image* image = _targetImage.Get()) image->SetSprite(on ? _onImage : _offImage);
-    if (Text* label = _stateText.Get()) label->SetText(on ? _onText : _offText);
+bool SoundButton::IsOn() const {
+    return Settings::SoundEnabled();
 }
 
 }  // namespace horde

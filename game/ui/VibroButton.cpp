@@ -5,10 +5,6 @@
 
 namespace horde {
 
-void VibroButton::Start() {
-    ChangeImage();
-}
-
 void VibroButton::ClickButton() {
     MyButton::ClickButton();
     Settings::SetVibrationEnabled(!Settings::VibrationEnabled());
@@ -16,11 +12,8 @@ void VibroButton::ClickButton() {
     ChangeImage();
 }
 
-void VibroButton::ChangeImage() {
-    const bool on = Settings::VibrationEnabled();
-    if (Image* image = _targetImage.Get()) image->SetSprite(on ? _onImage : _offImage);
-    if (Text* text = _stateText.Get()) text->SetText(on ? _onText : _offText);
-    if (GameObject* mark = _offMark.Get()) mark->SetActive(!on);
+bool VibroButton::IsOn() const {
+    return Settings::VibrationEnabled();
 }
 
 }  // namespace horde
