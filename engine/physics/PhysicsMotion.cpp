@@ -94,26 +94,13 @@ void PhysicsWorld::Impl::CastShape(btConvexShape& shape, const btTransform& from
     low.setMin(to.getOrigin());
     high.setMax(to.getOrigin());
     const btDbvtVolume box = btDbvtVolume::FromMM(low + shapeLow, high + shapeHigh);
-    for (btDbvt& tree : _broadphase.m_sets) {
-        if (!tree.m_root) continue;
-        _treeStack.clear();
-        _treeStack.push_back(tree.m_root);
-        while (!_treeStack.empty()) {
-            const btDbvtNode* node = _treeStack.back();
-            _treeStack.pop_back();
-            if (!Intersect(node->volume, box)) continue;
-            if (node->isinternal()) {
-                _treeStack.push_back(node->childs[0]);
-                _treeStack.push_back(node->childs[1]);
-                continue;
-            }
-            auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
-            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (!callback.needsCollision(proxy)) continue;
-            btCollisionWorld::objectQuerySingle(&shape, from, to, object, object->getCollisionShape(),
-                                                object->getWorldTransform(), callback, 0);
-        }
-    }
+    ForEachLeafIn(box, [&](void* data) {
+        auto* proxy = static_cast<btBroadphaseProxy*>(data);
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!callback.needsCollision(proxy)) return;
+        btCollisionWorld::objectQuerySingle(&shape, from, to, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), callback, 0);
+    });
 }
 
 // Sweeps the body's colliders along this step's motion (only those moving farther than about half their

@@ -239,22 +239,7 @@ void PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to,
     low.setMin(to);
     high.setMax(to);
     const btDbvtVolume box = btDbvtVolume::FromMM(low, high);
-    for (btDbvt& tree : _broadphase.m_sets) {
-        if (!tree.m_root) continue;
-        _treeStack.clear();
-        _treeStack.push_back(tree.m_root);
-        while (!_treeStack.empty()) {
-            const btDbvtNode* node = _treeStack.back();
-            _treeStack.pop_back();
-            if (!Intersect(node->volume, box)) continue;
-            if (node->isinternal()) {
-                _treeStack.push_back(node->childs[0]);
-                _treeStack.push_back(node->childs[1]);
-                continue;
-            }
-            callback.process(static_cast<const btBroadphaseProxy*>(node->data));
-        }
-    }
+    ForEachLeafIn(box, [&](void* data) { callback.process(static_cast<const btBroadphaseProxy*>(data)); });
 }
 
 int PhysicsWorld::RaycastAll(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance, int layerMask,

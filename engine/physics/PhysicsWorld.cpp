@@ -165,23 +165,10 @@ void PhysicsWorld::Impl::FindPairsOf(Proxy& p) {
     if (!handle || !handle->leaf || p.parked) return;
     btOverlappingPairCache* cache = _broadphase.getOverlappingPairCache();
     const btDbvtVolume& volume = handle->leaf->volume;
-    for (btDbvt& tree : _broadphase.m_sets) {
-        if (!tree.m_root) continue;
-        _treeStack.clear();
-        _treeStack.push_back(tree.m_root);
-        while (!_treeStack.empty()) {
-            const btDbvtNode* node = _treeStack.back();
-            _treeStack.pop_back();
-            if (!Intersect(node->volume, volume)) continue;
-            if (node->isinternal()) {
-                _treeStack.push_back(node->childs[0]);
-                _treeStack.push_back(node->childs[1]);
-                continue;
-            }
-            auto* other = static_cast<btDbvtProxy*>(node->data);
-            if (other != handle) cache->addOverlappingPair(handle, other);  // filtered by group and mask
-        }
-    }
+    ForEachLeafIn(volume, [&](void* data) {
+        auto* other = static_cast<btDbvtProxy*>(data);
+        if (other != handle) cache->addOverlappingPair(handle, other);  // filtered by group and mask
+    });
 }
 
 // --- registration

@@ -270,8 +270,30 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody*> _bodies;  // enabled bodies in creation order
     uint32_t _layerMasks[32];
     uint32_t _queryStamp = 0;
-    std::vector<ObjectId> _moved;  // scratch of SyncMoved
-    std::vector<const btDbvtNode*> _treeStack;
+    std::vector<ObjectId> _moved;               // scratch of SyncMoved
+    std::vector<const btDbvtNode*> _treeStack;  // scratch of ForEachLeafIn
+
+    // Calls visit(leaf data) for every leaf of the broadphase's trees whose box meets `box`; walks with a
+    // kept stack, as Bullet's own recursive collide would allocate one per query.
+    template <class Visit>
+    void ForEachLeafIn(const btDbvtVolume& box, Visit&& visit) {
+        for (btDbvt& tree : _broadphase.m_sets) {
+            if (!tree.m_root) continue;
+            _treeStack.clear();
+            _treeStack.push_back(tree.m_root);
+            while (!_treeStack.empty()) {
+                const btDbvtNode* node = _treeStack.back();
+                _treeStack.pop_back();
+                if (!Intersect(node->volume, box)) continue;
+                if (node->isinternal()) {
+                    _treeStack.push_back(node->childs[0]);
+                    _treeStack.push_back(node->childs[1]);
+                    continue;
+                }
+                visit(node->data);
+            }
+        }
+    }
 
     // Touching pairs after the last delivered step, sorted by key. Pairs ended between steps are marked dead
     // and dropped at the next step.
