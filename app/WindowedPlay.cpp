@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/TouchScreen.h"
+#include "engine/platform/Haptics.h"
 #include "game/common/Statistics.h"
 #include "game/flow/PrefabsContainer.h"
 #include "game/ui/DevPanelSettings.h"
@@ -28,13 +29,27 @@
 
 namespace horde {
 
+namespace {
+class ShakingHaptics : public HapticsPlayer {
+public:
+    explicit ShakingHaptics(GameRenderer& renderer) : _renderer(renderer) {}
+    void Play(std::string_view preset) override {
+        const bool heavy = preset == "HeavyImpact" || preset == "Failure";
+        _renderer.Shake(heavy ? 1.0f : 0.35f);
+    }
+
+private:
+    GameRenderer& _renderer;
+};
+}  // namespace
+
 struct WindowedPlay::Impl {
     std::unique_ptr<Window> window;
     std::unique_ptr<GameRenderer> renderer;
     std::unique_ptr<DevPanel> panel;
     std::unique_ptr<AudioDevice> audio;
     std::shared_ptr<SoundBank> sounds;
-    int logListener = -1;
+    bool shakes = false;  // the haptics layer plays through this window's shake
     double lastFrameSeconds = 0;
     double gameFrameSeconds = 0;  // the game time of the frame in progress, which its sound covers
     std::chrono::steady_clock::time_point frameStart;
@@ -43,7 +58,7 @@ struct WindowedPlay::Impl {
 WindowedPlay::WindowedPlay() : _impl(std::make_unique<Impl>()) {}
 
 WindowedPlay::~WindowedPlay() {
-    if (_impl->logListener >= 0) Log::RemoveListener(_impl->logListener);
+    if (_impl->shakes) Haptics::SetPlayer(nullptr);
     // The device first: a recording takes the last frames' sound before the window goes.
     if (_impl->sounds && Audio::Bank() == _impl->sounds.get()) Audio::Attach(nullptr);
     _impl->audio.reset();
@@ -71,13 +86,9 @@ bool WindowedPlay::Start(Engine& engine, const ContentDatabase& content, const s
         const Viewport vp = window->viewport();
         renderer->Render(vp.width, vp.height);
     });
-    // A played haptic shakes the view a little, as the phone would buzz.
-    d.logListener = Log::AddListener([renderer](LogLevel, std::string_view line) {
-        if (!line.starts_with("Haptic: ")) return;
-        const bool heavy =
-            line.find("Heavy") != std::string_view::npos || line.find("Failure") != std::string_view::npos;
-        renderer->Shake(heavy ? 1.0f : 0.35f);
-    });
+    // A played haptic shakes the view a little, as the phone would buzz: the window is the haptics device.
+    Haptics::SetPlayer(std::make_unique<ShakingHaptics>(*renderer));
+    d.shakes = true;
 
     // Without a sound device the game still plays, silent, as it does headless. In a page the device opens
     // at once but stays quiet until the first touch wakes the browser's audio.
