@@ -218,8 +218,8 @@ public:
         const auto start = std::chrono::steady_clock::now();
         while (!_result && played.frames < maxFrames) {
             const uint64_t beforeBot = bench::Allocations();
-            std::optional<TouchSample> sample =
-                _bot.Step(ResolveForBot, FindMerge, [this] { return Steer(); });
+            std::optional<TouchSample> sample = _bot.Step(
+                ResolveForBot, [] { return FindMerge(); }, [this] { return Steer(); });
             if (sample && !_fingerDown)
                 _touches->Press(0, {sample->x, sample->y});
             else if (sample)
@@ -230,11 +230,14 @@ public:
             const bool running = Running();
             const uint64_t beforeGame = bench::Allocations();
             played.botAllocations += beforeGame - beforeBot;
+            // The first play (no frame times) warms the pools; what the later runs allocate is traced.
+            if (frameTimes && running) bench::TraceAllocationsFromHere();
             if (frameTimes)
                 frameTimes->Time([this] { _engine.Step(Engine::kHeadlessDeltaTime); });
             else
                 _engine.Step(Engine::kHeadlessDeltaTime);
             const uint64_t allocated = bench::Allocations() - beforeGame;
+            bench::StopTracingAllocations();
             played.allocations += allocated;
             ++played.frames;
             if (running) {

@@ -331,6 +331,7 @@ void BM_StressLevelFrame(benchmark::State& state) {
     if (!bench::LoadShippedContent(state, content)) return;
     StressLevel level(content, sections);
     for (int i = 0; i < kWarmFrames; ++i) level.Step();
+    bench::TraceAllocationsFromHere();
 
     PhysicsWorld& physics = level.engine().Service<PhysicsWorld>();
     bench::Samples samples;
@@ -351,6 +352,7 @@ void BM_StressLevelFrame(benchmark::State& state) {
         state.ResumeTiming();
         ++frames;
     }
+    bench::StopTracingAllocations();
     samples.Report(state);
     ReportLevel(state, level, frames, allocations, changed, bulletsOut / frames);
 }

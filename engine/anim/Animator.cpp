@@ -48,6 +48,19 @@ void Animator::Awake() {
         _layers.emplace_back();
         _layers.front().weight = 1;
     }
+    // The call records come with the animator rather than with its first calls in the middle of a level:
+    // the whole ring, and a tally for each state, trigger and parameter its content names (a state is
+    // played and entered, a trigger set and reset), and one for the layer weights.
+    if (_history.capacity() < _historyCapacity) _history.reserve(_historyCapacity);
+    size_t named = 2 * _poses.size() + (_walkParameter ? 1 : 0) + 1;
+    if (_controller) {
+        named += 2 * _controller->description().parameters.size();
+        for (const auto& layer : _controller->description().layers) named += 2 * layer.states.size();
+    }
+    _tallies.reserve(named);
+    // Without a controller a parameter is made by its first use: the triggers the poses name and the walk
+    // parameter are all the content knows of.
+    if (!_controller) _parameters.reserve(_poses.size() + (_walkParameter ? 1 : 0));
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {

@@ -54,6 +54,9 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle& handle);
     void StopAllRoutines();
+    // Room for `count` routines of this component running at once, made now: a component that starts its
+    // routines in play calls it when it wakes, so that the first start allocates nothing.
+    void ReserveRoutines(size_t count) { _routines.reserve(count); }
 
     // Calls `method` on this component after `delay` seconds of game time, unless it has been destroyed.
     template <class T>

@@ -134,6 +134,9 @@ public:
     // What outsiders may do with the event: subscribe and unsubscribe, never raise.
     EventView<Args...> View(const Object* owner = nullptr) { return EventView<Args...>(*this, owner); }
 
+    // Room for `count` subscribers in all, made now, so that subscribing up to that many allocates nothing.
+    void Reserve(size_t count) { _handlers.reserve(count); }
+
     bool HasSubscribers() const { return _live > 0; }
     size_t SubscriberCount() const { return _live; }
     void Clear() {

@@ -67,6 +67,11 @@ void ParticleSystem::Emit(int count) {
     Spawn(count);
 }
 
+void ParticleSystem::Awake() {
+    // The particle slots are made with the object, not by its first Play in the middle of a level.
+    Reserve();
+}
+
 void ParticleSystem::OnEnable() {
     if (_main.playOnAwake) Play(false);
 }

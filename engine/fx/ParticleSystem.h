@@ -96,6 +96,7 @@ public:
     double ParticleBirth(int index) const;
     int ParticleSlot(int index) const;
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

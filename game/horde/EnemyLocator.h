@@ -23,6 +23,11 @@ public:
     bool TryGetNearestEnemy(IEnemy*& outputEnemy) const;
     // Drops an enemy (nothing happens if it is not listed); also the handler of its OnLooseAllHp.
     void RemoveFromList(IEnemy* enemy);
+    // Room for `enemies` listed at once, made before the level runs.
+    void Reserve(size_t enemies) {
+        _detectedEnemies.reserve(enemies);
+        _subscriptions.reserve(enemies);
+    }
 
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;

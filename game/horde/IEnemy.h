@@ -21,6 +21,11 @@ public:
     virtual int Money() const = 0;
     // An attacking infested at the start of its leap. A dead human ignores it.
     virtual void TryInfestMe(IInfested& infested) = 0;
+
+    // Room for `infested` of the horde in every list this human keeps of them (its sensor, its attackers,
+    // the sensors that listen for its fall), made before the level runs, so that meeting the crowd
+    // allocates nothing. Besides the infested's sensors, one listener (the level's money tally).
+    virtual void ReserveForInfested(size_t infested) { OnLooseAllHp.Reserve(infested + 1); }
 };
 
 }  // namespace horde

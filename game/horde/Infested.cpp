@@ -58,6 +58,12 @@ void Infested::Awake() {
     _agent = GetComponent<NavMeshAgent>();
 }
 
+void Infested::ReserveForHumans(size_t humans) {
+    OnDeath.Reserve(humans);
+    OnHide.Reserve(humans);
+    if (horde::EnemyLocator* locator = _enemyLocator.Get()) locator->Reserve(humans);
+}
+
 void Infested::Update() {
     if (_stateMachine) _stateMachine->Tick();
 }

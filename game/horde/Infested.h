@@ -129,6 +129,9 @@ public:
     Transform* TransformToRescale() const { return _transformToRescale.Get(); }
     Transform* ShootTarget() const { return _shootTarget.Get(); }
     horde::EnemyLocator* EnemyLocator() const { return _enemyLocator.Get(); }
+    // Room for `humans` in every list it keeps of them (its sensor; its death and hiding, which each
+    // human's sensor listens for), made before the level runs, so that meeting them allocates nothing.
+    void ReserveForHumans(size_t humans);
 
     // The countdown shared by its states.
     float Timer() const { return _timer; }

@@ -3,6 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/Transform.h"
+#include "game/horde/IEnemy.h"
+#include "game/horde/TouchInput.h"
 
 namespace horde {
 
@@ -13,6 +16,27 @@ void InfestedPool::Awake() {
         if (!settings) continue;
         _poolDictionary->Add(
             settings->Type, [this, settings] { return FactoryMethod(settings); }, settings->CountInPool);
+    }
+}
+
+void InfestedPool::Start() {
+    // The level's whole hierarchy, searched once: the pool sits in the level, and the infested it made may
+    // have been moved out from under it (the merge board, the horde).
+    Transform* top = &transform();
+    while (top->parent()) top = top->parent();
+    std::vector<IEnemy*> humans;
+    top->gameObject().GetComponentsInChildren<IEnemy>(humans, true);
+    std::vector<Infested*> infesteds;
+    top->gameObject().GetComponentsInChildren<Infested>(infesteds, true);
+    _humans = humans.size();
+    for (IEnemy* human : humans) human->ReserveForInfested(infesteds.size());
+    for (Infested* infested : infesteds) infested->ReserveForHumans(_humans);
+    // Each infested of the horde listens to the finger; besides them, the touch pad's view and the horde's
+    // movement, which may subscribe after this.
+    if (TouchInput* input = TouchInput::Instance()) {
+        const size_t listeners = infesteds.size() + 2;
+        input->OnTouchStay.Reserve(input->OnTouchStay.SubscriberCount() + listeners);
+        input->OnTouchEnded.Reserve(input->OnTouchEnded.SubscriberCount() + listeners);
     }
 }
 
@@ -30,6 +54,7 @@ Infested* InfestedPool::FactoryMethod(const std::shared_ptr<const InfestedSettin
         return nullptr;
     }
     infested->InitSettings(*settings);
+    infested->ReserveForHumans(_humans);
     return infested;
 }
 

@@ -23,6 +23,8 @@ public:
     }
 
     void Awake() override;
+    // Once the level's people all exist (its first update): the lists that hold the crowd get their room.
+    void Start() override;
 
     // Placed where it was returned until the taker places it; null (logged) for a type without a record or
     // whose record names no template.
@@ -41,6 +43,8 @@ private:
     Infested* FactoryMethod(const std::shared_ptr<const InfestedSettings>& settings);
 
     std::vector<std::shared_ptr<const InfestedSettings>> _allInfestedSettings;
+    // The humans of the level, counted at the start; an infested made later gets room for them too.
+    size_t _humans = 0;
     std::unique_ptr<ComponentPoolDictionary<InfestedType, Infested>> _poolDictionary;
 };
 

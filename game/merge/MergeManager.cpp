@@ -107,6 +107,8 @@ std::optional<int> MergeManager::_infestedCost() {
 }
 
 void MergeManager::Awake() {
+    // The wait after the start button, its one routine: room made now, not on the press.
+    ReserveRoutines(1);
     CreateMergeCellsGrid();
     RestoreSquad();
 }

@@ -59,6 +59,15 @@ void Enemy::Awake() {
     SetStateMachine();
     _hitPoints = _StartHitPoints;
     _originalRotation = transform().rotation();
+    // The wait before falling and the turns, of which a new one may start before the last has ended.
+    ReserveRoutines(3);
+}
+
+void Enemy::ReserveForInfested(size_t infested) {
+    IEnemy::ReserveForInfested(infested);
+    _infesteds.reserve(infested);
+    _infestedIds.reserve(infested);
+    if (InfestedLocator* locator = _locator.Get()) locator->Reserve(infested);
 }
 
 void Enemy::Update() {

@@ -58,6 +58,7 @@ public:
 
     // An attacking infested at the start of its leap. A dead enemy ignores it.
     void TryInfestMe(IInfested& infested) override;
+    void ReserveForInfested(size_t infested) override;
 
     int Money() const override { return _moneyForEnemyElimination; }
     bool IsAlive() const { return _hitPoints > 0; }

@@ -36,6 +36,8 @@ void EnemyGun::Describe(Fields<EnemyGun>& f) {
 }
 
 void EnemyGun::Start() {
+    // The shooting, its one routine: room made with the level, not at the first shot.
+    ReserveRoutines(1);
     _bulletPool = FindInOwnLevel<BulletPool>(gameObject());
     if (!_bulletPool) {
         Log::Error("No BulletsPool On Scene!");

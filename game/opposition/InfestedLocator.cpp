@@ -43,6 +43,11 @@ void InfestedLocator::SetColliderRadius(float radius) {
     if (auto* sphere = GetComponent<SphereCollider>()) sphere->SetRadius(radius);
 }
 
+void InfestedLocator::Reserve(size_t infested) {
+    _detectedInfesteds.reserve(infested);
+    _subscriptions.reserve(infested);
+}
+
 void InfestedLocator::OnEnable() {
     if (_isRunNearZombies) _checkCloseInfestedRoutine = StartRoutine(CheckCloseInfestedRoutine());
 }

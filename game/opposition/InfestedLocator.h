@@ -39,6 +39,8 @@ public:
     // World units; the sphere collider on this object.
     void SetColliderRadius(float radius);
     void RemoveFromList(Infested* infested);
+    // Room for `infested` listed at once, made before the level runs.
+    void Reserve(size_t infested);
 
     const std::vector<Ref<Infested>>& DetectedInfesteds() const { return _detectedInfesteds; }
 

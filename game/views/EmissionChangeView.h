@@ -19,6 +19,8 @@ public:
             .Field("_hitDuration", &EmissionChangeView::_hitDuration, FieldOptions::AtLeast(0));
     }
 
+    void Awake() override;
+
     // Quick calls start new pairs without stopping the running ones; each pair still ends on black.
     void Animate();
 

@@ -20,7 +20,11 @@ public:
             .Field("_fearEmote", &EnemyEmoteView::_fearEmote);
     }
 
-    void Awake() override { HideAll(); }
+    void Awake() override {
+        // The question's hide, its one routine; room made now, so that the first in play allocates nothing.
+        ReserveRoutines(1);
+        HideAll();
+    }
 
     void ShowAlert();
     void ShowQuestion();

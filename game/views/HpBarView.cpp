@@ -7,6 +7,11 @@
 
 namespace horde {
 
+void HpBarView::Awake() {
+    // The hide and the loss slide; room made now, so that the first hit in play allocates nothing.
+    ReserveRoutines(2);
+}
+
 void HpBarView::Init(int maxHp) {
     _maxHp = maxHp;
     SetFill(1);

@@ -20,6 +20,8 @@ public:
         f.Field("_fillImage", &HpBarView::_fillImage).Field("_hpBarBase", &HpBarView::_hpBarBase);
     }
 
+    void Awake() override;
+
     // Full and hidden.
     void Init(int maxHp);
     void SetHpValue(int currentHp);
