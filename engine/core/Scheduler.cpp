@@ -42,6 +42,8 @@ uint32_t Scheduler::Allocate(std::coroutine_handle<> handle, ObjectId owner) {
     } else {
         index = static_cast<uint32_t>(_slots.size());
         _slots.push_back(Slot{});
+        // Every slot may be released at once: the free list grows with the slots, not at a release in play.
+        _free.reserve(_slots.capacity());
     }
     Slot& s = _slots[index];
     s.handle = handle;

@@ -1,9 +1,11 @@
 #include "game/horde/InfestedPool.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
-#include "engine/core/Transform.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "game/horde/IEnemy.h"
 #include "game/horde/TouchInput.h"
 
@@ -20,14 +22,16 @@ void InfestedPool::Awake() {
 }
 
 void InfestedPool::Start() {
-    // The level's whole hierarchy, searched once: the pool sits in the level, and the infested it made may
-    // have been moved out from under it (the merge board, the horde).
-    Transform* top = &transform();
-    while (top->parent()) top = top->parent();
+    // Every loaded scene searched once, inactive objects too (the pooled infested wait inactive, and those
+    // already handed out may have left the pool's hierarchy).
     std::vector<IEnemy*> humans;
-    top->gameObject().GetComponentsInChildren<IEnemy>(humans, true);
     std::vector<Infested*> infesteds;
-    top->gameObject().GetComponentsInChildren<Infested>(infesteds, true);
+    for (const auto& scene : Engine::Current().world().scenes()) {
+        for (const auto& root : scene->rootObjects()) {
+            root->GetComponentsInChildren<IEnemy>(humans, true);
+            root->GetComponentsInChildren<Infested>(infesteds, true);
+        }
+    }
     _humans = humans.size();
     for (IEnemy* human : humans) human->ReserveForInfested(infesteds.size());
     for (Infested* infested : infesteds) infested->ReserveForHumans(_humans);
