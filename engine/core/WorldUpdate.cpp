@@ -5,6 +5,8 @@
 namespace horde {
 
 namespace {
+// A total order (creation breaks every tie), so std::sort puts a list of distinct components in the one order a
+// stable sort would, without the buffer a stable sort allocates on each call.
 bool BehaviourBefore(const Component* a, const Component* b) {
     int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
     return oa != ob ? oa < ob : World::SequenceOf(*a) < World::SequenceOf(*b);
@@ -13,7 +15,7 @@ bool BehaviourBefore(const Component* a, const Component* b) {
 
 void World::MergeNewBehaviours() {
     if (_newBehaviours.empty() && _holes == 0) return;
-    std::stable_sort(_newBehaviours.begin(), _newBehaviours.end(), BehaviourBefore);
+    std::sort(_newBehaviours.begin(), _newBehaviours.end(), BehaviourBefore);
     _mergeScratch.clear();
     _mergeScratch.reserve(_behaviours.size() + _newBehaviours.size());
     size_t i = 0, j = 0;
@@ -76,7 +78,7 @@ void World::RunStart() {
         for (ObjectId id : _pendingStart)
             if (auto* c = static_cast<Component*>(Object::Resolve(id))) _startBatch.push_back(c);
         _pendingStart.clear();
-        std::stable_sort(_startBatch.begin(), _startBatch.end(), BehaviourBefore);
+        std::sort(_startBatch.begin(), _startBatch.end(), BehaviourBefore);
         // Ids again, not pointers: a Start may destroy a component later in the batch.
         _startIds.clear();
         for (Component* c : _startBatch) _startIds.push_back(c->Id());
