@@ -398,6 +398,10 @@ std::vector<Animator::Call> Animator::history() const {
     return out;
 }
 
+void Animator::ReserveLayers(int count) {
+    _layers.reserve(static_cast<size_t>(std::clamp(count, 0, kMaxLayers)));
+}
+
 void Animator::SetHistoryCapacity(size_t capacity) {
     _historyCapacity = capacity;
     ClearHistory();

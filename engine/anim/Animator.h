@@ -144,6 +144,9 @@ public:
     std::vector<Call> history() const;
     size_t historyCapacity() const { return _historyCapacity; }
     void SetHistoryCapacity(size_t capacity);
+    // Room for layers 0 to count - 1, made now: without a controller a layer is made when it is first
+    // weighted, which may be in the middle of a level.
+    void ReserveLayers(int count);
     void ClearHistory();
     // Calls of a kind and name over the animator's whole life (not limited by the history capacity); for
     // SetLayerWeight the name is ignored and every layer counts.

@@ -42,6 +42,13 @@ void DelayBeforeAttack::Tick() {
     CountDown(_enemy);
 }
 
+AttackInfested::AttackInfested(Enemy& enemy, EnemyGun* gun, InfestedLocator* infestedLocator,
+                               Animator* animator)
+    : _enemy(enemy), _gun(gun), _infestedLocator(infestedLocator), _animator(animator) {
+    // The shooting layer is made with the human, not at its first shot.
+    if (_animator) _animator->ReserveLayers(kShootingLayer + 1);
+}
+
 void AttackInfested::Aim() {
     Infested* target = _infested.Get();
     if (!target) return;

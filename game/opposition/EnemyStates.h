@@ -54,8 +54,7 @@ private:
 // Shoots at a random infested in range, and at another one each time its target dies.
 class AttackInfested : public EnemyState {
 public:
-    AttackInfested(Enemy& enemy, EnemyGun* gun, InfestedLocator* infestedLocator, Animator* animator)
-        : _enemy(enemy), _gun(gun), _infestedLocator(infestedLocator), _animator(animator) {}
+    AttackInfested(Enemy& enemy, EnemyGun* gun, InfestedLocator* infestedLocator, Animator* animator);
     void Tick() override;
     void OnEnter() override;
     void OnExit() override;
