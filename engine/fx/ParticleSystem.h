@@ -9,8 +9,8 @@ namespace horde {
 
 // A particle effect, simulated cheaply: only how many particles are alive, from the emission settings and one
 // lifetime for all. It records what it was asked to do, for headless tests; the renderer reads the count and
-// colour. Particles are kept in a buffer of main().maxParticles birth times, allocated when first needed, so
-// a playing system allocates nothing per frame.
+// colour. Particles are kept in a buffer of main().maxParticles birth times, allocated when the system wakes
+// (and again if the limit changes), so neither the first Play nor a playing system allocates.
 //
 // Play starts (or restarts the emission of) the system; Stop stops emitting, and with clear also removes the
 // particles alive; Clear removes them without stopping. withChildren applies the same call to the particle

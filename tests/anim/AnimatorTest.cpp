@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "bench/AllocationCounter.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -242,6 +244,32 @@ TEST_F(AnimatorTest, WithoutAControllerCallsAreRecordedAndReadBack) {
     EXPECT_EQ(calls[4].layer, 1);
     EXPECT_EQ(calls[5].kind, Animator::CallKind::SetLayerWeight);
     EXPECT_EQ(calls[5].value, 0.5f);
+}
+
+// A figure's first calls in a level are of what its content names: the poses' states and triggers, the walk
+// parameter, and a layer it was given room for. Their parameters, tallies and records come with the animator.
+TEST_F(AnimatorTest, WithoutAControllerTheFirstCallsOfWhatTheContentNamesAllocateNothing) {
+    World& world = Engine::Current().world();
+    world.BeginBatch();  // the poses are in place before it wakes, as content puts them
+    Animator* a = Make("figure")->AddComponent<Animator>();
+    a->SetPose("GoMove", AnimatorPose::Walk);
+    a->SetPose("GoAttack", AnimatorPose::Lean);
+    a->SetPose("StandUp", AnimatorPose::Rise);
+    a->SetWalkParameter("Speed");
+    world.EndBatch();
+    a->ReserveLayers(2);
+
+    const uint64_t before = bench::Allocations();
+    a->SetFloat("Speed", 1.0f);
+    a->SetTrigger("GoMove");
+    a->SetTrigger("GoAttack");
+    a->ResetTrigger("GoAttack");
+    a->Play("StandUp");
+    a->SetLayerWeight(1, 1.0f);
+    EXPECT_EQ(bench::Allocations() - before, 0u);
+    EXPECT_EQ(a->CountCalls(Animator::CallKind::SetTrigger, "GoAttack"), 1);
+    EXPECT_EQ(a->historySize(), 6u);
+    EXPECT_EQ(a->GetLayerWeight(1), 1.0f);
 }
 
 TEST_F(AnimatorTest, HistoryKeepsTheLatestCallsAndCountsEveryOne) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "bench/AllocationCounter.h"
 #include "engine/core/GameObject.h"
 #include "engine/fx/ParticleSystem.h"
 #include "tests/support/EngineFixture.h"
@@ -51,6 +54,13 @@ TEST_F(ParticleSystemTest, PlayAndStopReachTheChildrenOnlyWhenAsked) {
     }
     EXPECT_EQ(child->calls().stop, 1);
     EXPECT_EQ(parent->calls().stop, 2);
+}
+
+TEST_F(ParticleSystemTest, TheFirstPlayAllocatesNothingForTheSlotsComeWithTheSystem) {
+    const uint64_t before = bench::Allocations();
+    parent->Play();
+    EXPECT_EQ(bench::Allocations() - before, 0u);
+    EXPECT_TRUE(grandchild->isPlaying());
 }
 
 TEST_F(ParticleSystemTest, StoppingWithoutClearLetsTheParticlesDieOut) {
