@@ -48,11 +48,15 @@ void MergeCell::SetHighlight(bool value) {
     if (GameObject* image = _collisionImage.Get()) image->SetActive(value);
 }
 
+Vec3 MergeCell::StandPosition() const {
+    return transform().position() + transform().TransformDirection(_standPoint);
+}
+
 void MergeCell::PutInInfested(Infested* infested) {
     if (!infested) return;
     _isOccupied = true;
     _infestedInCell = infested;
-    infested->SetByMerge(transform().position(), false);
+    infested->SetByMerge(StandPosition(), false);
     ShowLevelBadge();
 }
 
@@ -85,7 +89,7 @@ bool MergeCell::TryReleaseInfestedInCell(Infested* infested, InfestedPool* pool,
     stored->ReturnToPool();
     _infestedInCell = merged;
     _isOccupied = true;
-    merged->SetByMerge(transform().position(), true);
+    merged->SetByMerge(StandPosition(), true);
     ShowLevelBadge();
     return true;
 }

@@ -32,7 +32,8 @@ public:
             .Field("_myCollider", &MergeCell::_myCollider)
             .Field("_levelBadge", &MergeCell::_levelBadge)
             .Field("_levelBadgeRoundel", &MergeCell::_levelBadgeRoundel)
-            .Field("_levelBadgeNumber", &MergeCell::_levelBadgeNumber);
+            .Field("_levelBadgeNumber", &MergeCell::_levelBadgeNumber)
+            .Field("_standPoint", &MergeCell::_standPoint, FieldOptions::Between(-1, 1));
     }
 
     // The type two infested of `type` merge into; none for Super, which does not merge.
@@ -54,6 +55,8 @@ public:
 
     void OnEnable() override;
 
+    // Where an occupant stands: the cell's position moved by the stand point (cell space).
+    Vec3 StandPosition() const;
     // Marks the cell occupied by `infested` and places it on the cell, without the spawn effect.
     void PutInInfested(Infested* infested);
     // Lifts the held infested out (the cell becomes not occupied); false and null when it holds none.
@@ -90,6 +93,9 @@ private:
     Ref<GameObject> _levelBadge;
     Ref<Image> _levelBadgeRoundel;
     Ref<Text> _levelBadgeNumber;
+    // Off the middle toward the camera: the board's camera looks down at a slant, so a figure standing nearer
+    // the cell's front edge has more of the cell behind it for its height.
+    Vec3 _standPoint{0};
     Ref<Infested> _infestedInCell;
     bool _isOccupied = false;
 };
