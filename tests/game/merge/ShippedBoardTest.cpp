@@ -153,6 +153,10 @@ TEST_F(ShippedBoardTest, AMergeShowsTheNextLevelAndTheEmptiedCellLosesItsBadge) 
     EXPECT_EQ(BadgeOf(0), std::nullopt);
     EXPECT_EQ(BadgeOf(1), (Badge{"2", Cell(1)->Occupant()->BadgeColor()}));
     EXPECT_EQ(BadgeOf(2), BadgeFor(strong));
+    // The merge's pop settles at the board's size, not the run's.
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(Cell(1)->Occupant()->TransformToRescale()->localScale().x,
+                    Cell(1)->Occupant()->BoardScale());
 
     // Refused (an Average on a Strong): it goes back and its badge with it.
     Drag(1, 2);
@@ -176,11 +180,19 @@ TEST_F(ShippedBoardTest, ALiftedInfestedsBadgeIsHiddenUntilItIsPutDown) {
     EXPECT_EQ(AllBadges(), expected);
 }
 
-TEST_F(ShippedBoardTest, BadgesGoWithTheBoardWhenTheRunStarts) {
-    Load({0, 2});
+// The board draws its occupants smaller than the run does; the run must get them back at full size.
+TEST_F(ShippedBoardTest, AtTheStartBadgesGoWithTheBoardAndBodiesGrowBackToTheirRunSize) {
+    Load({0, 3});
+    std::vector<Infested*> squad{Cell(0)->Occupant(), Cell(1)->Occupant()};
+    for (Infested* infested : squad) {
+        EXPECT_LT(infested->BoardScale(), 1.0f);
+        EXPECT_FLOAT_EQ(infested->TransformToRescale()->localScale().x, infested->BoardScale());
+    }
     board->StartLevel();
     Frames(1);
     EXPECT_EQ(AllBadges(), std::vector<std::optional<Badge>>(9));
+    Seconds(1);
+    for (Infested* infested : squad) EXPECT_EQ(infested->TransformToRescale()->localScale(), Vec3(1));
 }
 
 }  // namespace
