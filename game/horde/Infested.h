@@ -188,7 +188,7 @@ private:
     Ref<GameObject> _hideIcon;
     Ref<Outline> _outline;
     Ref<Transform> _transformToRescale;
-    float _popScale = 1.3f;     // the body's size at the top of a pop, its rest size being 1
+    float _popScale = 1.3f;     // the body's size at the top of a pop, as a factor of its rest size
     float _popSeconds = 0.28f;  // swell and settle
     float _boardScale = 1.0f;
     float _growToRunSeconds = 0.3f;  // from the board scale to the run's size once the level starts

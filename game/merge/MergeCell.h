@@ -76,12 +76,6 @@ public:
         _collisionImage = collisionImage;
         _myCollider = collider;
     }
-    void SetBadgeParts(GameObject* badge, Image* roundel, Text* number) {
-        _levelBadge = badge;
-        _levelBadgeRoundel = roundel;
-        _levelBadgeNumber = number;
-        ShowLevelBadge();
-    }
 
 private:
     void SetHighlight(bool value);
