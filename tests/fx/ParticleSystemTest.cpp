@@ -57,6 +57,11 @@ TEST_F(ParticleSystemTest, PlayAndStopReachTheChildrenOnlyWhenAsked) {
 }
 
 TEST_F(ParticleSystemTest, TheFirstPlayAllocatesNothingForTheSlotsComeWithTheSystem) {
+    // Another effect plays first: finding the systems below one learns their type once per program.
+    GameObject* other = Make("other");
+    other->AddComponent<ParticleSystem>();
+    Make("its sparks", &other->transform())->AddComponent<ParticleSystem>();
+    other->GetComponent<ParticleSystem>()->Play();
     const uint64_t before = bench::Allocations();
     parent->Play();
     EXPECT_EQ(bench::Allocations() - before, 0u);
