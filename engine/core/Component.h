@@ -55,6 +55,21 @@ public:
     void StopRoutine(RoutineHandle& handle);
     void StopAllRoutines();
 
+    // Calls `method` on this component every `period` seconds of game time (every frame for 0), the first
+    // time one period from now: what `for (;;) { co_await Helper::GetWait(period); Method(); }` does, without
+    // a coroutine to resume. Stopped with its handle, by StopAllTimers, when this component is destroyed or
+    // its object deactivated (not when only this component is disabled); an inactive object starts none.
+    template <class T>
+    TimerHandle StartTimer(void (T::*method)(), float period) {
+        static_assert(std::is_base_of_v<Component, T>, "a timer calls a member function of this component");
+        detail::MethodBytes bytes;
+        static_assert(sizeof method <= sizeof bytes.bytes);
+        std::memcpy(bytes.bytes, &method, sizeof method);
+        return StartTimerMethod(&CallInvoked<T>, bytes, period);
+    }
+    void StopTimer(TimerHandle& handle);
+    void StopAllTimers();
+
     // Calls `method` on this component after `delay` seconds of game time, unless it has been destroyed.
     template <class T>
     void Invoke(void (T::*method)(), float delay) {
@@ -96,6 +111,7 @@ private:
     friend class GameObject;
     friend class World;
     void InvokeMethod(detail::InvokeThunk thunk, const detail::MethodBytes& method, float delay);
+    TimerHandle StartTimerMethod(detail::InvokeThunk thunk, const detail::MethodBytes& method, float period);
     template <class T>
     static void CallInvoked(Component& self, const detail::MethodBytes& bytes) {
         void (T::*method)();
@@ -117,6 +133,7 @@ private:
     // Index in the world's Update, LateUpdate and FixedUpdate lists, -1 where it has no such hook.
     int32_t _hookSlots[3] = {-1, -1, -1};
     std::vector<RoutineHandle> _routines;
+    std::vector<TimerHandle> _timers;
 };
 
 template <class T>

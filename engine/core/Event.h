@@ -60,8 +60,9 @@ private:
 // A multicast event. Subscribers are identified by (object, member function) or by the id Subscribe returns,
 // so the same pair can be removed again. Raising with no subscribers does nothing. A handler may subscribe or
 // unsubscribe anyone while the event is raised: removed handlers are not called for the rest of that raise,
-// handlers added during a raise are first called on the next one. Subscribers that are engine objects are
-// skipped once destroyed, so a forgotten unsubscribe cannot call into freed memory.
+// handlers added during a raise are first called on the next one. A handler that an engine object stands
+// behind (the subscriber itself, or the lifetime given) is dropped when that object is destroyed, so a
+// forgotten unsubscribe cannot call into freed memory; the raise itself checks nothing per handler.
 template <class... Args>
 class Event {
 public:
@@ -70,63 +71,63 @@ public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+    ~Event() {
+        for (const Meta& m : _meta)
+            if (m.link != 0) detail::UnlinkSubscription(m.link);
+        for (const Added& a : _added)
+            if (a.meta.link != 0) detail::UnlinkSubscription(a.meta.link);
+    }
 
     template <class T>
     Id Subscribe(T* object, void (T::*method)(Args...)) {
-        Handler h = MemberHandler(object, method);
+        ObjectId lifetime;
         if constexpr (std::is_base_of_v<Object, T>) {
-            h.objectId = static_cast<Object*>(object)->Id();
+            lifetime = static_cast<Object*>(object)->Id();
         } else if constexpr (std::is_polymorphic_v<T>) {
             // Reached through an interface (a component subscribed as IListener*): still an engine object.
-            if (auto* engineObject = dynamic_cast<Object*>(object)) h.objectId = engineObject->Id();
+            if (auto* engineObject = dynamic_cast<Object*>(object)) lifetime = engineObject->Id();
         }
-        return Add(std::move(h));
+        return Add(MemberHandler(object, method), Meta{0, 0, true, nullptr}, lifetime);
     }
     // A member function of a plain object that lives inside an engine object (a state of a component's
-    // state machine): skipped once `lifetime` is destroyed. Needs no callable, so subscribing allocates
+    // state machine): dropped once `lifetime` is destroyed. Needs no callable, so subscribing allocates
     // nothing once the event's list has grown. Keep the id to unsubscribe.
     template <class T>
     Id Subscribe(T* object, void (T::*method)(Args...), const Object& lifetime) {
-        Handler h = MemberHandler(object, method);
-        h.objectId = lifetime.Id();
-        return Add(std::move(h));
+        return Add(MemberHandler(object, method), Meta{0, 0, true, nullptr}, lifetime.Id());
     }
     template <class T>
     bool Unsubscribe(T* object, void (T::*method)(Args...)) {
         MethodKey key = KeyOf(method);
         const void* target = object;
-        return RemoveFirst([&](const Handler& h) {
-            return h.hasKey && h.target == target && std::memcmp(&h.key, &key, sizeof key) == 0;
+        return RemoveFirst([&](const Handler& h, const Meta& m) {
+            return m.hasKey && h.target == target && std::memcmp(&h.key, &key, sizeof key) == 0;
         });
     }
 
     // A free callable; keep the id to unsubscribe. `lifetime` (optional) ties the handler to an engine
     // object.
     Id Subscribe(std::function<void(Args...)> callable, const Object* lifetime = nullptr) {
+        auto owned = std::make_unique<std::function<void(Args...)>>(std::move(callable));
         Handler h;
-        h.callable = std::make_unique<std::function<void(Args...)>>(std::move(callable));
-        h.invoke = &CallFunction;
-        h.target = h.callable.get();
-        if (lifetime) h.objectId = lifetime->Id();
-        return Add(std::move(h));
+        h.invoke = &CallFunctions;
+        h.target = owned.get();
+        return Add(h, Meta{0, 0, false, std::move(owned)}, lifetime ? lifetime->Id() : ObjectId{});
     }
     bool Unsubscribe(Id id) {
-        return RemoveFirst([id](const Handler& h) { return h.id == id; });
+        return RemoveFirst([id](const Handler&, const Meta& m) { return m.id == id; });
     }
 
     void Raise(Args... args) {
         if (_live == 0) return;
         ++_raising;
-        // Handlers appended during the raise sit in _added and wait for the next raise; nothing here moves
-        // while handlers run, so the list is walked in place, without a copy.
-        const Handler* handlers = _handlers.data();
-        const size_t end = _handlers.size();
-        for (size_t i = 0; i < end; ++i) {
-            const Handler& h = handlers[i];
-            if (!h.alive) continue;
-            if (h.objectId && !Object::IsAlive(h.objectId)) continue;
-            h.invoke(h, args...);
-        }
+        // Handlers appended during the raise sit in _added and wait for the next raise, and removed ones stay
+        // in place until it ends, so the list is walked in place, without a copy. Each invoker calls the run
+        // of handlers of its kind that starts here and says where the run ended: a removed handler's invoker
+        // changes as it is removed, which ends the run before it.
+        const Handler* at = _handlers.data();
+        const Handler* const end = at + _handlers.size();
+        while (at != end) at = at->invoke(at, end, args...);
         if (--_raising == 0 && (_dead > 0 || !_added.empty())) Compact();
     }
     void operator()(Args... args) { Raise(args...); }
@@ -139,8 +140,8 @@ public:
     void Clear() {
         // Marked first and compacted once: compacting inside the loop would move handlers under it.
         ++_raising;
-        for (Handler& h : _handlers) Remove(h);
-        for (Handler& h : _added) Remove(h);
+        for (size_t i = 0; i < _handlers.size(); ++i) Remove(_handlers[i], _meta[i]);
+        for (Added& a : _added) Remove(a.handler, a.meta);
         if (--_raising == 0) Compact();
     }
 
@@ -149,48 +150,75 @@ private:
         alignas(void*) unsigned char bytes[2 * sizeof(void*)] = {};
     };
     struct Handler;
-    // One plain call per handler: a member function is called straight from its key, with no callable
-    // object in between.
-    using Invoker = void (*)(const Handler&, Args...);
+    // Calls the handlers from `first` on that share this invoker, up to `end`; returns the first it did not
+    // call.
+    using Invoker = const Handler* (*)(const Handler* first, const Handler* end, Args...);
+    // What a raise reads: one plain call per handler, a member function called straight from its key, with
+    // no callable object in between.
     struct Handler {
         Invoker invoke = nullptr;
-        void* target = nullptr;  // the subscriber as its own type, or the callable below
+        void* target = nullptr;  // the subscriber as its own type, or the callable in Meta
         MethodKey key;
-        ObjectId objectId;  // skipped once this engine object is destroyed
+    };
+    // What only subscribing and unsubscribing read, beside the handler of the same index.
+    struct Meta {
         Id id = 0;
-        bool alive = true;
+        uint32_t link = 0;  // the subscriber's link (dropped when it is destroyed), 0 for none
         bool hasKey = false;
         std::unique_ptr<std::function<void(Args...)>> callable;  // free callables only
     };
+    struct Added {
+        Handler handler;
+        Meta meta;
+    };
+    // Where a link finds its handler: an index in _handlers, or one in _added with this bit.
+    static constexpr uint32_t kInAdded = 0x80000000u;
 
     template <class T, class Method>
-    static void CallMember(const Handler& h, Args... args) {
-        Method method;
-        std::memcpy(&method, h.key.bytes, sizeof(Method));
-        (static_cast<T*>(h.target)->*method)(std::forward<Args>(args)...);
+    static const Handler* CallMembers(const Handler* h, const Handler* end, Args... args) {
+        // Read again before each call: the call may remove the handlers after it.
+        do {
+            Method method;
+            std::memcpy(&method, h->key.bytes, sizeof(Method));
+            (static_cast<T*>(h->target)->*method)(args...);
+            ++h;
+        } while (h != end && h->invoke == &CallMembers<T, Method>);
+        return h;
     }
-    static void CallFunction(const Handler& h, Args... args) {
-        (*static_cast<std::function<void(Args...)>*>(h.target))(std::forward<Args>(args)...);
+    static const Handler* CallFunctions(const Handler* h, const Handler* end, Args... args) {
+        do {
+            (*static_cast<std::function<void(Args...)>*>(h->target))(args...);
+            ++h;
+        } while (h != end && h->invoke == &CallFunctions);
+        return h;
+    }
+    static const Handler* SkipRemoved(const Handler* h, const Handler* end, Args...) {
+        do ++h;
+        while (h != end && h->invoke == &SkipRemoved);
+        return h;
     }
 
     template <class T, class Method>
     static Handler MemberHandler(T* object, Method method) {
         Handler h;
-        h.invoke = &CallMember<T, Method>;
+        h.invoke = &CallMembers<T, Method>;
         h.target = object;
         h.key = KeyOf(method);
-        h.hasKey = true;
         return h;
     }
 
     template <class Pred>
     bool RemoveFirst(Pred pred) {
-        for (auto* list : {&_handlers, &_added}) {
-            for (Handler& h : *list) {
-                if (h.alive && pred(h)) {
-                    Remove(h);
-                    return true;
-                }
+        for (size_t i = 0; i < _handlers.size(); ++i) {
+            if (_handlers[i].invoke != &SkipRemoved && pred(_handlers[i], _meta[i])) {
+                Remove(_handlers[i], _meta[i]);
+                return true;
+            }
+        }
+        for (Added& a : _added) {
+            if (a.handler.invoke != &SkipRemoved && pred(a.handler, a.meta)) {
+                Remove(a.handler, a.meta);
+                return true;
             }
         }
         return false;
@@ -204,32 +232,74 @@ private:
         return key;
     }
 
-    Id Add(Handler h) {
-        h.id = ++_nextId;
+    Id Add(const Handler& h, Meta meta, ObjectId lifetime) {
+        const Id id = meta.id = ++_nextId;
         ++_live;
         // During a raise the running handler lives in _handlers, so that vector must not reallocate.
-        std::vector<Handler>& target = _raising > 0 ? _added : _handlers;
-        target.push_back(std::move(h));
-        return target.back().id;
+        const bool added = _raising > 0;
+        const auto position = static_cast<uint32_t>(added ? (_added.size() | kInAdded) : _handlers.size());
+        const bool dead = lifetime && !Object::IsAlive(lifetime);
+        if (lifetime && !dead) meta.link = detail::LinkSubscription(lifetime, this, &DropLinked, position);
+        if (added) {
+            _added.push_back({h, std::move(meta)});
+            if (dead) Remove(_added.back().handler, _added.back().meta);
+        } else {
+            _handlers.push_back(h);
+            _meta.push_back(std::move(meta));
+            // A subscriber already destroyed would never be called: it is taken off at once.
+            if (dead) Remove(_handlers.back(), _meta.back());
+        }
+        return id;
     }
-    void Remove(Handler& h) {
-        if (!h.alive) return;
+    // The subscriber behind a handler is being destroyed; its link is already gone.
+    static void DropLinked(void* event, uint32_t position) {
+        auto& self = *static_cast<Event*>(event);
+        if (position & kInAdded) {
+            Added& a = self._added[position & ~kInAdded];
+            a.meta.link = 0;
+            self.Remove(a.handler, a.meta);
+        } else {
+            self._meta[position].link = 0;
+            self.Remove(self._handlers[position], self._meta[position]);
+        }
+    }
+    void Remove(Handler& h, Meta& m) {
+        if (h.invoke == &SkipRemoved) return;
         // The slot and its callable stay until the raise ends: the handler may be the one running now.
-        h.alive = false;
+        h.invoke = &SkipRemoved;
+        if (m.link != 0) detail::UnlinkSubscription(std::exchange(m.link, 0));
         --_live;
         ++_dead;
         if (_raising == 0) Compact();
     }
     void Compact() {
-        std::erase_if(_handlers, [](const Handler& h) { return !h.alive; });
-        for (Handler& h : _added)
-            if (h.alive) _handlers.push_back(std::move(h));
+        size_t kept = 0;
+        for (size_t i = 0; i < _handlers.size(); ++i) {
+            if (_handlers[i].invoke == &SkipRemoved) continue;
+            if (kept != i) {
+                _handlers[kept] = _handlers[i];
+                _meta[kept] = std::move(_meta[i]);
+                if (_meta[kept].link != 0)
+                    detail::MoveSubscription(_meta[kept].link, static_cast<uint32_t>(kept));
+            }
+            ++kept;
+        }
+        _handlers.resize(kept);
+        _meta.resize(kept);
+        for (Added& a : _added) {
+            if (a.handler.invoke == &SkipRemoved) continue;
+            if (a.meta.link != 0)
+                detail::MoveSubscription(a.meta.link, static_cast<uint32_t>(_handlers.size()));
+            _handlers.push_back(a.handler);
+            _meta.push_back(std::move(a.meta));
+        }
         _added.clear();
         _dead = 0;
     }
 
     std::vector<Handler> _handlers;
-    std::vector<Handler> _added;  // subscribed during a raise; joins _handlers after it
+    std::vector<Meta> _meta;    // beside _handlers, index for index
+    std::vector<Added> _added;  // subscribed during a raise; joins _handlers after it
     size_t _live = 0;
     size_t _dead = 0;
     int _raising = 0;

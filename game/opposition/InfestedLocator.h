@@ -49,7 +49,7 @@ public:
     void OnTriggerExit(Collider& other) override;
 
 private:
-    Routine CheckCloseInfestedRoutine();
+    void CheckCloseInfested();
     void Detect(Infested& infested);
 
     // World units under which a listed infested counts as in close range.
@@ -65,7 +65,7 @@ private:
         uint64_t hide = 0;
     };
     std::vector<Subscription> _subscriptions;
-    RoutineHandle _checkCloseInfestedRoutine;
+    TimerHandle _closeCheckTimer;
     bool _hasInfestedInCloseRange = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include "engine/core/Engine.h"
 #include "game/services/MyAnalyticsManager.h"
-#include "game/views/Helper.h"
 
 namespace horde {
 
@@ -17,20 +16,17 @@ void LevelLengthTimer::OnDisable() {
 }
 
 void LevelLengthTimer::LevelStarted() {
-    StopAllRoutines();
+    StopAllTimers();
     Value = 0;
-    StartRoutine(Count());
+    StartTimer(&LevelLengthTimer::Count, 1.0f);
 }
 
 void LevelLengthTimer::LevelFinished() {
-    StopAllRoutines();
+    StopAllTimers();
 }
 
-Routine LevelLengthTimer::Count() {
-    for (;;) {
-        co_await Helper::GetWait(1.0f);
-        Value.Get() += 1;
-    }
+void LevelLengthTimer::Count() {
+    Value.Get() += 1;
 }
 
 }  // namespace horde

@@ -23,7 +23,7 @@ public:
 private:
     void LevelStarted();
     void LevelFinished();
-    Routine Count();
+    void Count();
 };
 
 }  // namespace horde

@@ -133,7 +133,9 @@ TEST_F(EventLifetimeTest, SubscriberReachedThroughAnInterfaceIsTrackedAsTheCompo
     DestroyImmediate(&a->gameObject());
     e.Raise();  // ASan would flag a call into the freed component
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(e.SubscriberCount(), 1u);  // skipped, not forgotten: Unsubscribe still finds the pair
+    // Dropped with the component, so a new object that takes its memory is not mistaken for it.
+    EXPECT_EQ(e.SubscriberCount(), 0u);
+    EXPECT_FALSE(e.Unsubscribe(asInterface, &IPinged::OnPinged));
 }
 
 // A component's state machine subscribes its states' member functions, tied to the component.
