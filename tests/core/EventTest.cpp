@@ -109,6 +109,107 @@ TEST_F(EventLifetimeTest, DestroyedComponentSubscriberIsSkippedNotCalled) {
     EXPECT_EQ(b->calls, 1);
 }
 
+// Handlers move as others are removed; a destroyed subscriber must still take off its own handler, and only
+// it, wherever its handler has moved to by then.
+TEST_F(EventLifetimeTest, SubscribersDestroyedInAnyOrderTakeOffOnlyTheirOwnHandlers) {
+    struct Case {
+        std::vector<int> destroyed;  // indexes of subscribers, in order, with a raise after each
+        int unsubscribedFirst;       // an index removed by Unsubscribe before them, or -1
+    };
+    const Case cases[] = {{{0}, -1}, {{4}, -1}, {{1, 3}, -1}, {{3, 1, 0}, 2}, {{4, 0, 2, 1}, -1}, {{2}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.destroyed));
+        Event<> e;
+        Event<> other;  // each also subscribes here, so every object has links to two events
+        std::vector<Subscriber*> subs;
+        for (int i = 0; i < 5; ++i) {
+            subs.push_back(Make("s")->AddComponent<Subscriber>());
+            e.Subscribe(subs.back(), &Subscriber::OnPing);
+            other.Subscribe(subs.back(), &Subscriber::OnPing);
+        }
+        std::vector<bool> gone(5, false);
+        if (c.unsubscribedFirst >= 0) {
+            EXPECT_TRUE(e.Unsubscribe(subs[c.unsubscribedFirst], &Subscriber::OnPing));
+            gone[c.unsubscribedFirst] = true;
+        }
+        for (int victim : c.destroyed) {
+            std::vector<int> before;
+            for (int i = 0; i < 5; ++i) before.push_back(gone[i] || i == victim ? -1 : subs[i]->calls);
+            DestroyImmediate(&subs[victim]->gameObject());
+            gone[victim] = true;
+            e.Raise();  // ASan would flag a call into a freed component
+            for (int i = 0; i < 5; ++i)
+                if (before[i] >= 0) {
+                    EXPECT_EQ(subs[i]->calls, before[i] + 1) << "subscriber " << i;
+                }
+        }
+        size_t live = 0;
+        for (bool g : gone) live += g ? 0 : 1;
+        EXPECT_EQ(e.SubscriberCount(), live);
+        EXPECT_EQ(other.SubscriberCount(), 5 - c.destroyed.size());
+    }
+}
+
+TEST_F(EventLifetimeTest, AnEventThatGoesFirstLeavesNothingForItsSubscribersToTouchLater) {
+    auto* a = Make("a")->AddComponent<Subscriber>();
+    auto* b = Make("b")->AddComponent<Subscriber>();
+    {
+        Event<> e;
+        e.Subscribe(a, &Subscriber::OnPing);
+        e.Subscribe(b, &Subscriber::OnPing);
+        e.Raise();
+    }
+    // Their destruction would drop handlers of the freed event (ASan) if it had left its links behind.
+    DestroyImmediate(&a->gameObject());
+    Event<> next;  // may take the same memory
+    next.Subscribe(b, &Subscriber::OnPing);
+    DestroyImmediate(&b->gameObject());
+    EXPECT_EQ(next.SubscriberCount(), 0u);
+}
+
+// An event in a component that a subscriber is destroyed with, in either order of their components.
+class Broadcaster : public Component {
+    HORDE_COMPONENT(Broadcaster)
+public:
+    Event<> ping;
+};
+
+TEST_F(EventLifetimeTest, AnEventAndItsSubscriberOnOneObjectGoTogether) {
+    for (bool eventFirst : {true, false}) {
+        GameObject* o = Make("both");
+        Broadcaster* events = nullptr;
+        Subscriber* sub = nullptr;
+        if (eventFirst) events = o->AddComponent<Broadcaster>();
+        sub = o->AddComponent<Subscriber>();
+        if (!eventFirst) events = o->AddComponent<Broadcaster>();
+        events->ping.Subscribe(sub, &Subscriber::OnPing);
+        auto* outside = Make("outside")->AddComponent<Subscriber>();
+        events->ping.Subscribe(outside, &Subscriber::OnPing);
+        DestroyImmediate(o);
+        DestroyImmediate(&outside->gameObject());  // its link to the freed event must be gone
+    }
+}
+
+TEST_F(EventLifetimeTest, ASubscriberAddedDuringARaiseAndDestroyedBeforeItEndsIsNeverCalled) {
+    Event<> e;
+    auto* trigger = Make("trigger")->AddComponent<Subscriber>();
+    auto* late = Make("late")->AddComponent<Subscriber>();
+    auto* keeper = Make("keeper")->AddComponent<Subscriber>();
+    e.Subscribe(trigger, &Subscriber::OnPing);
+    bool done = false;
+    e.Subscribe([&] {
+        if (std::exchange(done, true)) return;
+        e.Subscribe(keeper, &Subscriber::OnPing);
+        e.Subscribe(late, &Subscriber::OnPing);  // waits for the next raise
+        DestroyImmediate(&late->gameObject());
+    });
+    e.Raise();
+    e.Raise();
+    EXPECT_EQ(trigger->calls, 2);
+    EXPECT_EQ(keeper->calls, 1);
+    EXPECT_EQ(e.SubscriberCount(), 3u);
+}
+
 struct IPinged {
     virtual ~IPinged() = default;
     virtual void OnPinged() = 0;
