@@ -18,9 +18,9 @@
 // noisy machine slows them alike; ratios of the medians are the figures.
 //
 // - engine: a ticker component and 1,000 agent components on their own objects; the engine calls each Update
-//   through Component, walks its timers (Component::StartTimer: every frame, or every 0.1 s), the form a
-//   routine that only repeats a wait and a call takes in game code, and raises the Event to each subscribed
-//   member function.
+//   through Component, walks its timers (Component::StartTimer: every frame, or every 0.1 s: the form game
+//   code gives a routine that only repeats a wait and a call) and raises the Event to each member function
+//   subscribed by name at compile time (Subscribe<&DispatchAgent::OnTick>), both of which game code uses.
 // - objects (`ratio` = engine / objects): what a programmer writes without the engine on the same kind of
 //   objects: the ticker and the agents are separate heap objects reached by pointer from one list, each
 //   Update a virtual call through their common base; a list of routines, each with its period and next due
@@ -75,8 +75,8 @@ struct EngineSide {
         for (int i = 0; i < agents; ++i) {
             auto* agent = GameObject::Create("Agent")->AddComponent<DispatchAgent>();
             agent->d = &data[static_cast<size_t>(i)];
-            agent->StartTimer(&DispatchAgent::Tick, i % 2 == 0 ? 0.0f : kPeriod);
-            ticker->OnTick.Subscribe(agent, &DispatchAgent::OnTick);
+            agent->StartTimer<&DispatchAgent::Tick>(i % 2 == 0 ? 0.0f : kPeriod);
+            ticker->OnTick.Subscribe<&DispatchAgent::OnTick>(agent);
         }
     }
     void Frame() { engine->Step(Engine::kHeadlessDeltaTime); }

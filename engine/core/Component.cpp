@@ -62,13 +62,12 @@ void Component::StopAllRoutines() {
     }
 }
 
-TimerHandle Component::StartTimerMethod(detail::InvokeThunk thunk, const detail::MethodBytes& method,
-                                        float period) {
+TimerHandle Component::StartTimerRun(detail::TimerRun run, float period) {
     // As with routines: an inactive object cannot start timers.
     if (!_gameObject->activeInHierarchy() || _destroying) return {};
     Scheduler& scheduler = Engine::Current().scheduler();
     std::erase_if(_timers, [&](const TimerHandle& h) { return !scheduler.IsRunning(h); });
-    TimerHandle handle = scheduler.StartTimer(*this, thunk, method, period);
+    TimerHandle handle = scheduler.StartTimer(*this, run, period);
     _timers.push_back(handle);
     return handle;
 }

@@ -59,13 +59,13 @@ public:
     // time one period from now: what `for (;;) { co_await Helper::GetWait(period); Method(); }` does, without
     // a coroutine to resume. Stopped with its handle, by StopAllTimers, when this component is destroyed or
     // its object deactivated (not when only this component is disabled); an inactive object starts none.
-    template <class T>
-    TimerHandle StartTimer(void (T::*method)(), float period) {
+    // The member function is a template argument, `StartTimer<&Unit::MeasureSpread>(0.1f)`, so that the
+    // walk calls it directly.
+    template <auto Method>
+    TimerHandle StartTimer(float period) {
+        using T = detail::MemberClassOf<Method>;
         static_assert(std::is_base_of_v<Component, T>, "a timer calls a member function of this component");
-        detail::MethodBytes bytes;
-        static_assert(sizeof method <= sizeof bytes.bytes);
-        std::memcpy(bytes.bytes, &method, sizeof method);
-        return StartTimerMethod(&CallInvoked<T>, bytes, period);
+        return StartTimerRun(&detail::RunTimersOf<T, Method>, period);
     }
     void StopTimer(TimerHandle& handle);
     void StopAllTimers();
@@ -111,7 +111,7 @@ private:
     friend class GameObject;
     friend class World;
     void InvokeMethod(detail::InvokeThunk thunk, const detail::MethodBytes& method, float delay);
-    TimerHandle StartTimerMethod(detail::InvokeThunk thunk, const detail::MethodBytes& method, float period);
+    TimerHandle StartTimerRun(detail::TimerRun run, float period);
     template <class T>
     static void CallInvoked(Component& self, const detail::MethodBytes& bytes) {
         void (T::*method)();

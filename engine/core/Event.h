@@ -80,14 +80,19 @@ public:
 
     template <class T>
     Id Subscribe(T* object, void (T::*method)(Args...)) {
-        ObjectId lifetime;
-        if constexpr (std::is_base_of_v<Object, T>) {
-            lifetime = static_cast<Object*>(object)->Id();
-        } else if constexpr (std::is_polymorphic_v<T>) {
-            // Reached through an interface (a component subscribed as IListener*): still an engine object.
-            if (auto* engineObject = dynamic_cast<Object*>(object)) lifetime = engineObject->Id();
-        }
-        return Add(MemberHandler(object, method), Meta{0, 0, true, nullptr}, lifetime);
+        return Add(MemberHandler(object, method), Meta{0, 0, true, nullptr}, LifetimeOf(object));
+    }
+    // The same with the member function named at compile time, `Subscribe<&Listener::OnValue>(listener)`:
+    // the raise then calls it directly, inlined into the walk over a run of such handlers, where a member
+    // function given at run time costs an indirect call. Unsubscribe(object, method) finds either form.
+    template <auto Method>
+    Id Subscribe(detail::MemberClassOf<Method>* object) {
+        using T = detail::MemberClassOf<Method>;
+        Handler h;
+        h.invoke = &CallBound<T, Method>;
+        h.target = object;
+        h.key = KeyOf(Method);
+        return Add(h, Meta{0, 0, true, nullptr}, LifetimeOf(object));
     }
     // A member function of a plain object that lives inside an engine object (a state of a component's
     // state machine): dropped once `lifetime` is destroyed. Needs no callable, so subscribing allocates
@@ -174,6 +179,25 @@ private:
     // Where a link finds its handler: an index in _handlers, or one in _added with this bit.
     static constexpr uint32_t kInAdded = 0x80000000u;
 
+    template <class T>
+    static ObjectId LifetimeOf(T* object) {
+        if constexpr (std::is_base_of_v<Object, T>) {
+            return static_cast<Object*>(object)->Id();
+        } else if constexpr (std::is_polymorphic_v<T>) {
+            // Reached through an interface (a component subscribed as IListener*): still an engine object.
+            if (auto* engineObject = dynamic_cast<Object*>(object)) return engineObject->Id();
+        }
+        return {};
+    }
+
+    template <class T, auto Method>
+    static const Handler* CallBound(const Handler* h, const Handler* end, Args... args) {
+        do {
+            (static_cast<T*>(h->target)->*Method)(args...);
+            ++h;
+        } while (h != end && h->invoke == &CallBound<T, Method>);
+        return h;
+    }
     template <class T, class Method>
     static const Handler* CallMembers(const Handler* h, const Handler* end, Args... args) {
         // Read again before each call: the call may remove the handlers after it.
@@ -326,6 +350,10 @@ public:
     template <class T>
     Id Subscribe(T* object, void (T::*method)(Args...), const Object& lifetime) const {
         return _event->Subscribe(object, method, lifetime);
+    }
+    template <auto Method>
+    Id Subscribe(detail::MemberClassOf<Method>* object) const {
+        return _event->template Subscribe<Method>(object);
     }
     Id Subscribe(std::function<void(Args...)> callable, const Object* lifetime = nullptr) const {
         return _event->Subscribe(std::move(callable), lifetime);

@@ -43,6 +43,16 @@ struct ObjectTable {
 };
 extern HORDE_CONSTINIT_DECLARATION ObjectTable objectTable;
 
+// The class of a pointer to member function given as a template argument.
+template <class M>
+struct MemberClass;
+template <class R, class C, class... A>
+struct MemberClass<R (C::*)(A...)> {
+    using type = C;
+};
+template <auto Method>
+using MemberClassOf = typename MemberClass<decltype(Method)>::type;
+
 // An event handler that an engine object stands behind, chained from the object's slot. When the object is
 // destroyed its events are told to drop the handlers at once, so raising an event needs no check per handler
 // of whether its subscriber still lives. The event unlinks its side when a handler is removed or the event

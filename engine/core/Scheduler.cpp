@@ -302,8 +302,7 @@ void Scheduler::RunInvokes(double now) {
 
 // --- timers
 
-TimerHandle Scheduler::StartTimer(Component& owner, detail::InvokeThunk thunk,
-                                  const detail::MethodBytes& method, float period) {
+TimerHandle Scheduler::StartTimer(Component& owner, detail::TimerRun run, float period) {
     uint32_t index;
     if (!_freeTimerSlots.empty()) {
         index = _freeTimerSlots.back();
@@ -317,7 +316,7 @@ TimerHandle Scheduler::StartTimer(Component& owner, detail::InvokeThunk thunk,
     slot.pending = true;
     slot.index = static_cast<uint32_t>(_newTimers.size());
     // Counted from now as a routine's wait is, so a routine turned into a timer keeps its frames.
-    _newTimers.push_back({Time::time() + static_cast<double>(period), &owner, thunk, method, period, index});
+    _newTimers.push_back({Time::time() + static_cast<double>(period), &owner, run, period, index});
     ++_timerCount;
     return {index, slot.generation};
 }
@@ -355,14 +354,9 @@ void Scheduler::RunTimers(double now) {
     // Timers started during the walk wait in _newTimers and stopped ones are dropped only after it, so the
     // list neither grows nor moves under the calls; one stopped during the walk only reads as never due.
     _walkingTimers = true;
-    Timer* timers = _timers.data();
-    const size_t count = _timers.size();
-    for (size_t i = 0; i < count; ++i) {
-        Timer& t = timers[i];
-        if (!(t.due <= due)) continue;
-        t.due = now + static_cast<double>(t.period);
-        t.thunk(*t.owner, t.method);
-    }
+    Timer* t = _timers.data();
+    Timer* const end = t + _timers.size();
+    while (t != end) t = t->run(t, end, due, now);
     _walkingTimers = false;
     if (_stoppedTimers > 0) DropStoppedTimers();
 }

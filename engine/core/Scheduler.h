@@ -16,6 +16,33 @@ namespace horde {
 class Component;
 class World;
 
+namespace detail {
+// A timer as the scheduler keeps it. `run` calls the timers due from `first` on that share it, up to `end`,
+// and says where that run ended: it is made for one member function of one component type, which it calls
+// directly, so a run of timers of one kind costs what a loop written for them would.
+struct TimerRecord;
+using TimerRun = TimerRecord* (*)(TimerRecord* first, TimerRecord* end, double due, double now);
+struct TimerRecord {
+    double due;  // +infinity once stopped: the walk then passes it by on the one test it makes anyway
+    Component* owner;
+    TimerRun run;
+    float period;
+    uint32_t slot;
+};
+template <class T, auto Method>
+TimerRecord* RunTimersOf(TimerRecord* t, TimerRecord* end, double due, double now) {
+    // `t` stays valid across the call: the list neither grows nor moves while it is walked.
+    do {
+        if (t->due <= due) {
+            t->due = now + static_cast<double>(t->period);
+            (static_cast<T*>(t->owner)->*Method)();
+        }
+        ++t;
+    } while (t != end && t->run == &RunTimersOf<T, Method>);
+    return t;
+}
+}  // namespace detail
+
 // Runs timed routines, tasks and delayed invocations for one engine. Every suspended coroutine sits in a slot
 // with a generation, so queues and handles that outlive it read as stale instead of resuming freed frames.
 //
@@ -79,8 +106,7 @@ public:
 
     // Calls `method` on `owner` every `period` seconds of game time from now (every frame for 0), never in
     // the frame it was started. The owner stops its timers before it goes inactive or is destroyed.
-    TimerHandle StartTimer(Component& owner, detail::InvokeThunk thunk, const detail::MethodBytes& method,
-                           float period);
+    TimerHandle StartTimer(Component& owner, detail::TimerRun run, float period);
     void StopTimer(TimerHandle handle);
     bool IsRunning(TimerHandle handle) const {
         return handle.slot != 0 && handle.slot < _timerSlots.size() &&
@@ -164,14 +190,7 @@ private:
         std::function<void()> call;  // or a callable
     };
 
-    struct Timer {
-        double due;  // +infinity once stopped: the walk then passes it by on the one test it makes anyway
-        Component* owner;
-        detail::InvokeThunk thunk;
-        detail::MethodBytes method;
-        float period;
-        uint32_t slot;
-    };
+    using Timer = detail::TimerRecord;
     // Where a timer's record sits; records move when stopped ones are dropped, handles keep the slot.
     struct TimerSlot {
         uint32_t index = 0;

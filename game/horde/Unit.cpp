@@ -92,7 +92,7 @@ void Unit::AddSquad(const std::vector<Infested*>& infesteds) {
     if (!_measureSpreadTimer) {
         // Measured at once, then every period, as the squad grows and shrinks.
         MeasureSpread();
-        _measureSpreadTimer = StartTimer(&Unit::MeasureSpread, kMeasurePeriodSeconds);
+        _measureSpreadTimer = StartTimer<&Unit::MeasureSpread>(kMeasurePeriodSeconds);
     }
     if (UnitMovement* movement = _unitMovement.Get()) movement->StopMovement = false;
 }

@@ -44,7 +44,7 @@ void InfestedLocator::SetColliderRadius(float radius) {
 
 void InfestedLocator::OnEnable() {
     if (_isRunNearZombies)
-        _closeCheckTimer = StartTimer(&InfestedLocator::CheckCloseInfested, kCloseCheckSeconds);
+        _closeCheckTimer = StartTimer<&InfestedLocator::CheckCloseInfested>(kCloseCheckSeconds);
 }
 
 void InfestedLocator::OnDisable() {

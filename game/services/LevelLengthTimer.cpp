@@ -18,7 +18,7 @@ void LevelLengthTimer::OnDisable() {
 void LevelLengthTimer::LevelStarted() {
     StopAllTimers();
     Value = 0;
-    StartTimer(&LevelLengthTimer::Count, 1.0f);
+    StartTimer<&LevelLengthTimer::Count>(1.0f);
 }
 
 void LevelLengthTimer::LevelFinished() {

@@ -28,6 +28,10 @@ struct Listener {
         log->push_back(name + ":" + std::to_string(v));
         event->Subscribe(victim, &Listener::OnValue);
     }
+    void RemoveNext(int v) {
+        log->push_back(name + ":" + std::to_string(v));
+        if (victim) event->Unsubscribe(victim, &Listener::RemoveNext);
+    }
 };
 
 TEST(EventTest, RaiseWithoutSubscribersDoesNothing) {
@@ -62,21 +66,46 @@ TEST(EventTest, HandlersChangingTheListDuringRaise) {
         {"removes a later one", &Listener::RemoveVictim, {"x:1", "z:1"}, {"x:2", "z:2"}},
         {"adds one", &Listener::AddVictim, {"x:1", "v:1", "z:1"}, {"x:2", "v:2", "z:2", "v:2"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> log;
-        Event<int> e;
-        Listener victim{&log, "v"}, last{&log, "z"};
-        Listener x{&log, "x", &e, &victim};
-        e.Subscribe(&x, c.first);
-        e.Subscribe(&victim, &Listener::OnValue);
-        e.Subscribe(&last, &Listener::OnValue);
-        e.Raise(1);
-        EXPECT_EQ(log, c.firstRaise);
-        log.clear();
-        e.Raise(2);
-        EXPECT_EQ(log, c.secondRaise);
+    // The member function given at run time, or named at compile time for the two that follow x.
+    for (bool named : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (named ? ", named" : ""));
+            std::vector<std::string> log;
+            Event<int> e;
+            Listener victim{&log, "v"}, last{&log, "z"};
+            Listener x{&log, "x", &e, &victim};
+            e.Subscribe(&x, c.first);
+            if (named) {
+                e.Subscribe<&Listener::OnValue>(&victim);
+                e.Subscribe<&Listener::OnValue>(&last);
+            } else {
+                e.Subscribe(&victim, &Listener::OnValue);
+                e.Subscribe(&last, &Listener::OnValue);
+            }
+            e.Raise(1);
+            EXPECT_EQ(log, c.firstRaise);
+            log.clear();
+            e.Raise(2);
+            EXPECT_EQ(log, c.secondRaise);
+        }
     }
+}
+
+// Handlers of one member function named at compile time are called in one run; one that removes the next
+// of that run must end the run before it.
+TEST(EventTest, AHandlerRemovingTheNextOfItsOwnRunEndsTheRunBeforeIt) {
+    std::vector<std::string> log;
+    Event<int> e;
+    Listener c{&log, "c", &e}, b{&log, "b", &e};
+    Listener a{&log, "a", &e, &b};
+    e.Subscribe<&Listener::RemoveNext>(&a);
+    e.Subscribe<&Listener::RemoveNext>(&b);
+    e.Subscribe<&Listener::RemoveNext>(&c);
+    e.Raise(1);
+    e.Raise(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:1", "c:1", "a:2", "c:2"}));
+    EXPECT_TRUE(e.Unsubscribe(&c, &Listener::RemoveNext));
+    EXPECT_EQ(e.SubscriberCount(), 1u);
 }
 
 TEST(EventTest, CallableHandlersUnsubscribeById) {
@@ -124,7 +153,11 @@ TEST_F(EventLifetimeTest, SubscribersDestroyedInAnyOrderTakeOffOnlyTheirOwnHandl
         std::vector<Subscriber*> subs;
         for (int i = 0; i < 5; ++i) {
             subs.push_back(Make("s")->AddComponent<Subscriber>());
-            e.Subscribe(subs.back(), &Subscriber::OnPing);
+            if (i % 2 == 0) {
+                e.Subscribe(subs.back(), &Subscriber::OnPing);
+            } else {
+                e.Subscribe<&Subscriber::OnPing>(subs.back());  // named at compile time: tracked alike
+            }
             other.Subscribe(subs.back(), &Subscriber::OnPing);
         }
         std::vector<bool> gone(5, false);

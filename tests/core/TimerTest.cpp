@@ -45,7 +45,7 @@ public:
         }
     }
     void Start(float seconds) {
-        handle = StartTimer(&Clock::Tick, seconds);
+        handle = StartTimer<&Clock::Tick>(seconds);
         StartRoutine(Repeat(seconds));
     }
     void Update() override {
@@ -54,7 +54,7 @@ public:
         startInUpdate = -1;
     }
     void OnEnable() override {
-        if (restartOnEnable) handle = StartTimer(&Clock::Tick, period);
+        if (restartOnEnable) handle = StartTimer<&Clock::Tick>(period);
     }
 };
 
@@ -99,9 +99,9 @@ TEST_F(TimerTest, FiresOnTheFramesOfTheRoutineThatRepeatsTheSameWait) {
 TEST_F(TimerTest, TimersDueInOneFrameRunInTheOrderTheyWereStarted) {
     Clock* b = MakeClock("b");
     Clock* a = MakeClock("a");
-    a->StartTimer(&Clock::Tick, 0.1f);
-    b->StartTimer(&Clock::Tick, 0.1f);
-    a->StartTimer(&Clock::Other, 0.1f);
+    a->StartTimer<&Clock::Tick>(0.1f);
+    b->StartTimer<&Clock::Tick>(0.1f);
+    a->StartTimer<&Clock::Other>(0.1f);
     Frames(6);
     EXPECT_EQ(Take(), (std::vector<std::string>{"a@6", "b@6", "a.other"}));
 }
@@ -126,7 +126,7 @@ TEST_F(TimerTest, ACallMayChangeTheTimersTheTreeAndTheEventsAroundIt) {
          },
          {"first@6"}},
         {"starts one that runs every frame",
-         [](Clock&, Clock& s) { s.StartTimer(&Clock::Other, 0.0f); },
+         [](Clock&, Clock& s) { s.StartTimer<&Clock::Other>(0.0f); },
          {"first@6", "second@6", "second.other", "second.other", "second.other", "second.other",
           "second.other", "first@12", "second@12", "second.other"}},
         {"destroys its own object",
@@ -156,8 +156,8 @@ TEST_F(TimerTest, ACallMayChangeTheTimersTheTreeAndTheEventsAroundIt) {
         SCOPED_TRACE(c.what);
         Clock* first = MakeClock("first");
         Clock* second = MakeClock("second");
-        first->handle = first->StartTimer(&Clock::Tick, 0.1f);
-        second->handle = second->StartTimer(&Clock::Tick, 0.1f);
+        first->handle = first->StartTimer<&Clock::Tick>(0.1f);
+        second->handle = second->StartTimer<&Clock::Tick>(0.1f);
         const Ref<Clock> f(first), s(second);
         gBase = Time::frameCount();
         const auto subscription = raised.Subscribe(
@@ -181,11 +181,11 @@ TEST_F(TimerTest, ACallMayChangeTheTimersTheTreeAndTheEventsAroundIt) {
 
 TEST_F(TimerTest, DeactivationStopsTimersAndAnInactiveObjectStartsNone) {
     Clock* c = MakeClock("c");
-    c->handle = c->StartTimer(&Clock::Tick, 0.0f);
+    c->handle = c->StartTimer<&Clock::Tick>(0.0f);
     Frames(2);
     c->gameObject().SetActive(false);
     EXPECT_FALSE(c->handle.IsRunning());
-    EXPECT_FALSE(c->StartTimer(&Clock::Tick, 0.0f).IsRunning());
+    EXPECT_FALSE(c->StartTimer<&Clock::Tick>(0.0f).IsRunning());
     Frames(3);
     c->gameObject().SetActive(true);
     Frames(3);
@@ -194,11 +194,11 @@ TEST_F(TimerTest, DeactivationStopsTimersAndAnInactiveObjectStartsNone) {
 
 TEST_F(TimerTest, AStaleHandleStopsNothingOnceItsSlotServesAnotherTimer) {
     Clock* c = MakeClock("c");
-    TimerHandle old = c->StartTimer(&Clock::Tick, 0.0f);
+    TimerHandle old = c->StartTimer<&Clock::Tick>(0.0f);
     TimerHandle stale = old;
     c->StopTimer(old);
     EXPECT_FALSE(stale.IsRunning());
-    const TimerHandle fresh = c->StartTimer(&Clock::Other, 0.0f);
+    const TimerHandle fresh = c->StartTimer<&Clock::Other>(0.0f);
     EXPECT_EQ(fresh.slot, stale.slot);  // the slot is reused, so the generation must tell them apart
     c->StopTimer(stale);
     c->StopTimer(stale);
@@ -214,7 +214,7 @@ TEST_F(TimerTest, PooledObjectsRestartTheirTimersInOnEnableKeepThePeriodAndAlloc
         c->restartOnEnable = true;
         c->quiet = true;
         c->timerFrames.reserve(64);
-        c->handle = c->StartTimer(&Clock::Tick, c->period);
+        c->handle = c->StartTimer<&Clock::Tick>(c->period);
         pool.push_back(c);
     }
     auto cycle = [&] {
