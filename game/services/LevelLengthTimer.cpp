@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/services/MyAnalyticsManager.h"
+#include "game/views/Helper.h"
 
 namespace horde {
 
@@ -16,17 +17,22 @@ void LevelLengthTimer::OnDisable() {
 }
 
 void LevelLengthTimer::LevelStarted() {
-    StopAllTimers();
+    StopAllRoutines();
     Value = 0;
-    StartTimer<&LevelLengthTimer::Count>(1.0f);
+    StartRoutine(Count());
 }
 
 void LevelLengthTimer::LevelFinished() {
-    StopAllTimers();
+    StopAllRoutines();
 }
 
-void LevelLengthTimer::Count() {
-    Value.Get() += 1;
+// A routine, not a timer: the level's result reads the count from a timed routine's handler, and a second
+// that falls due in that same frame must keep its place among the timed routines.
+Routine LevelLengthTimer::Count() {
+    for (;;) {
+        co_await Helper::GetWait(1.0f);
+        Value.Get() += 1;
+    }
 }
 
 }  // namespace horde

@@ -23,7 +23,7 @@ public:
 private:
     void LevelStarted();
     void LevelFinished();
-    void Count();
+    Routine Count();
 };
 
 }  // namespace horde
