@@ -106,6 +106,31 @@ TEST_F(TimerTest, TimersDueInOneFrameRunInTheOrderTheyWereStarted) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"a@6", "b@6", "a.other"}));
 }
 
+class Phases : public Component {
+    HORDE_COMPONENT(Phases)
+public:
+    void Tick() { gLog.push_back("timer"); }
+    Routine Sleep() {
+        co_await WaitForSeconds(0.1f);
+        gLog.push_back("timed routine");
+    }
+    Routine Frames() {
+        for (int i = 0; i < 6; ++i) co_await NextFrame{};
+        gLog.push_back("next-frame routine");
+    }
+};
+
+// A routine turned into a timer moves within its frame: after the timed routines, before those waiting a
+// frame. Game code relies on that place when it decides which routines may become timers.
+TEST_F(TimerTest, TimersRunAfterTheTimedRoutinesAndBeforeThoseWaitingAFrame) {
+    auto* p = Make("p")->AddComponent<Phases>();
+    p->StartRoutine(p->Frames());
+    p->StartTimer<&Phases::Tick>(0.1f);
+    p->StartRoutine(p->Sleep());
+    Frames(6);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"timed routine", "timer", "next-frame routine"}));
+}
+
 // What a timer's call does to itself and to a timer started after it, due in the same frame.
 TEST_F(TimerTest, ACallMayChangeTheTimersTheTreeAndTheEventsAroundIt) {
     struct Case {
