@@ -72,15 +72,17 @@ public:
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
     ~Event() {
-        for (const Meta& m : _meta)
-            if (m.link != 0) detail::UnlinkSubscription(m.link);
-        for (const Added& a : _added)
-            if (a.meta.link != 0) detail::UnlinkSubscription(a.meta.link);
+        for (std::vector<Handler>* list : {&_handlers, &_added}) {
+            for (Handler& h : *list) {
+                if (h.link != 0) detail::UnlinkSubscription(h.link);
+                if (h.ownsCallable) delete static_cast<Function*>(h.target);
+            }
+        }
     }
 
     template <class T>
     Id Subscribe(T* object, void (T::*method)(Args...)) {
-        return Add(MemberHandler(object, method), Meta{0, 0, true, nullptr}, LifetimeOf(object));
+        return Add(MemberHandler(object, method), LifetimeOf(object));
     }
     // The same with the member function named at compile time, `Subscribe<&Listener::OnValue>(listener)`:
     // the raise then calls it directly, inlined into the walk over a run of such handlers, where a member
@@ -92,35 +94,36 @@ public:
         h.invoke = &CallBound<T, Method>;
         h.target = object;
         h.key = KeyOf(Method);
-        return Add(h, Meta{0, 0, true, nullptr}, LifetimeOf(object));
+        h.hasKey = true;
+        return Add(h, LifetimeOf(object));
     }
     // A member function of a plain object that lives inside an engine object (a state of a component's
     // state machine): dropped once `lifetime` is destroyed. Needs no callable, so subscribing allocates
     // nothing once the event's list has grown. Keep the id to unsubscribe.
     template <class T>
     Id Subscribe(T* object, void (T::*method)(Args...), const Object& lifetime) {
-        return Add(MemberHandler(object, method), Meta{0, 0, true, nullptr}, lifetime.Id());
+        return Add(MemberHandler(object, method), lifetime.Id());
     }
     template <class T>
     bool Unsubscribe(T* object, void (T::*method)(Args...)) {
         MethodKey key = KeyOf(method);
         const void* target = object;
-        return RemoveFirst([&](const Handler& h, const Meta& m) {
-            return m.hasKey && h.target == target && std::memcmp(&h.key, &key, sizeof key) == 0;
+        return RemoveFirst([&](const Handler& h) {
+            return h.hasKey && h.target == target && std::memcmp(&h.key, &key, sizeof key) == 0;
         });
     }
 
     // A free callable; keep the id to unsubscribe. `lifetime` (optional) ties the handler to an engine
     // object.
     Id Subscribe(std::function<void(Args...)> callable, const Object* lifetime = nullptr) {
-        auto owned = std::make_unique<std::function<void(Args...)>>(std::move(callable));
         Handler h;
         h.invoke = &CallFunctions;
-        h.target = owned.get();
-        return Add(h, Meta{0, 0, false, std::move(owned)}, lifetime ? lifetime->Id() : ObjectId{});
+        h.target = new Function(std::move(callable));
+        h.ownsCallable = true;
+        return Add(h, lifetime ? lifetime->Id() : ObjectId{});
     }
     bool Unsubscribe(Id id) {
-        return RemoveFirst([id](const Handler&, const Meta& m) { return m.id == id; });
+        return RemoveFirst([id](const Handler& h) { return h.id == id; });
     }
 
     void Raise(Args... args) {
@@ -145,12 +148,13 @@ public:
     void Clear() {
         // Marked first and compacted once: compacting inside the loop would move handlers under it.
         ++_raising;
-        for (size_t i = 0; i < _handlers.size(); ++i) Remove(_handlers[i], _meta[i]);
-        for (Added& a : _added) Remove(a.handler, a.meta);
+        for (Handler& h : _handlers) Remove(h);
+        for (Handler& h : _added) Remove(h);
         if (--_raising == 0) Compact();
     }
 
 private:
+    using Function = std::function<void(Args...)>;
     struct MethodKey {
         alignas(void*) unsigned char bytes[2 * sizeof(void*)] = {};
     };
@@ -158,23 +162,17 @@ private:
     // Calls the handlers from `first` on that share this invoker, up to `end`; returns the first it did not
     // call.
     using Invoker = const Handler* (*)(const Handler* first, const Handler* end, Args...);
-    // What a raise reads: one plain call per handler, a member function called straight from its key, with
-    // no callable object in between.
+    // One plain call per handler: a member function is called straight from its key, with no callable object
+    // in between. Kept trivially copyable (a free callable is owned through `target`) so that the list moves
+    // as plain memory and subscribing allocates nothing once it has grown.
     struct Handler {
         Invoker invoke = nullptr;
-        void* target = nullptr;  // the subscriber as its own type, or the callable in Meta
+        void* target = nullptr;  // the subscriber as its own type, or the owned callable
         MethodKey key;
-    };
-    // What only subscribing and unsubscribing read, beside the handler of the same index.
-    struct Meta {
         Id id = 0;
         uint32_t link = 0;  // the subscriber's link (dropped when it is destroyed), 0 for none
         bool hasKey = false;
-        std::unique_ptr<std::function<void(Args...)>> callable;  // free callables only
-    };
-    struct Added {
-        Handler handler;
-        Meta meta;
+        bool ownsCallable = false;
     };
     // Where a link finds its handler: an index in _handlers, or one in _added with this bit.
     static constexpr uint32_t kInAdded = 0x80000000u;
@@ -211,7 +209,7 @@ private:
     }
     static const Handler* CallFunctions(const Handler* h, const Handler* end, Args... args) {
         do {
-            (*static_cast<std::function<void(Args...)>*>(h->target))(args...);
+            (*static_cast<Function*>(h->target))(args...);
             ++h;
         } while (h != end && h->invoke == &CallFunctions);
         return h;
@@ -228,21 +226,18 @@ private:
         h.invoke = &CallMembers<T, Method>;
         h.target = object;
         h.key = KeyOf(method);
+        h.hasKey = true;
         return h;
     }
 
     template <class Pred>
     bool RemoveFirst(Pred pred) {
-        for (size_t i = 0; i < _handlers.size(); ++i) {
-            if (_handlers[i].invoke != &SkipRemoved && pred(_handlers[i], _meta[i])) {
-                Remove(_handlers[i], _meta[i]);
-                return true;
-            }
-        }
-        for (Added& a : _added) {
-            if (a.handler.invoke != &SkipRemoved && pred(a.handler, a.meta)) {
-                Remove(a.handler, a.meta);
-                return true;
+        for (std::vector<Handler>* list : {&_handlers, &_added}) {
+            for (Handler& h : *list) {
+                if (h.invoke != &SkipRemoved && pred(h)) {
+                    Remove(h);
+                    return true;
+                }
             }
         }
         return false;
@@ -256,74 +251,68 @@ private:
         return key;
     }
 
-    Id Add(const Handler& h, Meta meta, ObjectId lifetime) {
-        const Id id = meta.id = ++_nextId;
+    Id Add(Handler h, ObjectId lifetime) {
+        const Id id = h.id = ++_nextId;
         ++_live;
         // During a raise the running handler lives in _handlers, so that vector must not reallocate.
-        const bool added = _raising > 0;
-        const auto position = static_cast<uint32_t>(added ? (_added.size() | kInAdded) : _handlers.size());
+        std::vector<Handler>& list = _raising > 0 ? _added : _handlers;
+        const auto position =
+            static_cast<uint32_t>(_raising > 0 ? (_added.size() | kInAdded) : _handlers.size());
         const bool dead = lifetime && !Object::IsAlive(lifetime);
-        if (lifetime && !dead) meta.link = detail::LinkSubscription(lifetime, this, &DropLinked, position);
-        if (added) {
-            _added.push_back({h, std::move(meta)});
-            if (dead) Remove(_added.back().handler, _added.back().meta);
-        } else {
-            _handlers.push_back(h);
-            _meta.push_back(std::move(meta));
-            // A subscriber already destroyed would never be called: it is taken off at once.
-            if (dead) Remove(_handlers.back(), _meta.back());
-        }
+        if (lifetime && !dead) h.link = detail::LinkSubscription(lifetime, this, &DropLinked, position);
+        list.push_back(h);
+        // A subscriber already destroyed would never be called: it is taken off at once.
+        if (dead) Remove(list.back());
         return id;
     }
     // The subscriber behind a handler is being destroyed; its link is already gone.
     static void DropLinked(void* event, uint32_t position) {
         auto& self = *static_cast<Event*>(event);
-        if (position & kInAdded) {
-            Added& a = self._added[position & ~kInAdded];
-            a.meta.link = 0;
-            self.Remove(a.handler, a.meta);
-        } else {
-            self._meta[position].link = 0;
-            self.Remove(self._handlers[position], self._meta[position]);
-        }
+        Handler& h = (position & kInAdded) ? self._added[position & ~kInAdded] : self._handlers[position];
+        h.link = 0;
+        self.Remove(h);
     }
-    void Remove(Handler& h, Meta& m) {
+    void Remove(Handler& h) {
         if (h.invoke == &SkipRemoved) return;
         // The slot and its callable stay until the raise ends: the handler may be the one running now.
         h.invoke = &SkipRemoved;
-        if (m.link != 0) detail::UnlinkSubscription(std::exchange(m.link, 0));
+        if (h.link != 0) detail::UnlinkSubscription(std::exchange(h.link, 0));
         --_live;
         ++_dead;
         if (_raising == 0) Compact();
     }
+    static void Release(Handler& h) {
+        if (h.ownsCallable) delete static_cast<Function*>(h.target);
+    }
     void Compact() {
         size_t kept = 0;
         for (size_t i = 0; i < _handlers.size(); ++i) {
-            if (_handlers[i].invoke == &SkipRemoved) continue;
+            Handler& h = _handlers[i];
+            if (h.invoke == &SkipRemoved) {
+                Release(h);
+                continue;
+            }
             if (kept != i) {
-                _handlers[kept] = _handlers[i];
-                _meta[kept] = std::move(_meta[i]);
-                if (_meta[kept].link != 0)
-                    detail::MoveSubscription(_meta[kept].link, static_cast<uint32_t>(kept));
+                _handlers[kept] = h;
+                if (h.link != 0) detail::MoveSubscription(h.link, static_cast<uint32_t>(kept));
             }
             ++kept;
         }
         _handlers.resize(kept);
-        _meta.resize(kept);
-        for (Added& a : _added) {
-            if (a.handler.invoke == &SkipRemoved) continue;
-            if (a.meta.link != 0)
-                detail::MoveSubscription(a.meta.link, static_cast<uint32_t>(_handlers.size()));
-            _handlers.push_back(a.handler);
-            _meta.push_back(std::move(a.meta));
+        for (Handler& h : _added) {
+            if (h.invoke == &SkipRemoved) {
+                Release(h);
+                continue;
+            }
+            if (h.link != 0) detail::MoveSubscription(h.link, static_cast<uint32_t>(_handlers.size()));
+            _handlers.push_back(h);
         }
         _added.clear();
         _dead = 0;
     }
 
     std::vector<Handler> _handlers;
-    std::vector<Meta> _meta;    // beside _handlers, index for index
-    std::vector<Added> _added;  // subscribed during a raise; joins _handlers after it
+    std::vector<Handler> _added;  // subscribed during a raise; joins _handlers after it
     size_t _live = 0;
     size_t _dead = 0;
     int _raising = 0;
