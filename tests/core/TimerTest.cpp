@@ -163,6 +163,13 @@ TEST_F(TimerTest, ACallMayChangeTheTimersTheTreeAndTheEventsAroundIt) {
         {"deactivates the later one's object",
          [](Clock&, Clock& s) { s.gameObject().SetActive(false); },
          {"first@6", "first@12"}},
+        {"takes the later one back and hands it out again, as a pool does; its OnEnable starts a new timer",
+         [](Clock&, Clock& s) {
+             s.gameObject().SetActive(false);
+             s.restartOnEnable = true;
+             s.gameObject().SetActive(true);
+         },
+         {"first@6", "first@12", "second@12"}},
         {"moves the later one under an inactive parent",
          [this](Clock&, Clock& s) {
              GameObject* shelf = Make("shelf");
