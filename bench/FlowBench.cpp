@@ -218,8 +218,8 @@ public:
         const auto start = std::chrono::steady_clock::now();
         while (!_result && played.frames < maxFrames) {
             const uint64_t beforeBot = bench::Allocations();
-            std::optional<TouchSample> sample =
-                _bot.Step(ResolveForBot, FindMerge, [this] { return Steer(); });
+            std::optional<TouchSample> sample = _bot.Step(
+                ResolveForBot, [] { return FindMerge(InfestedType::Super); }, [this] { return Steer(); });
             if (sample && !_fingerDown)
                 _touches->Press(0, {sample->x, sample->y});
             else if (sample)
