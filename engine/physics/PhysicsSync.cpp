@@ -121,8 +121,7 @@ void PhysicsWorld::Impl::Sync(Proxy& p) {
         p.rotation = rotation;
         p.synced = true;
         if (p.inWorld) {
-            // Bullet reads its margin from a global at each box update.
-            gDbvtMargin = p.moving ? kBroadphaseMargin : kStillMargin;
+            _broadphase.margin = p.moving ? kBroadphaseMargin : kStillMargin;
             _world.updateSingleAabb(&p.object);
         }
     }
