@@ -80,8 +80,8 @@ void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, btBr
 
 void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                                  btBroadphaseAabbCallback& callback) {
-    ForEachLeafIn(btDbvtVolume::FromMM(aabbMin, aabbMax), ~0u,
-                  [&](btBroadphaseProxy* proxy) { callback.process(proxy); });
+    ForEachProxyIn(btDbvtVolume::FromMM(aabbMin, aabbMax), ~0u,
+                   [&](btBroadphaseProxy* proxy) { callback.process(proxy); });
 }
 
 void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {

@@ -94,7 +94,7 @@ void PhysicsWorld::Impl::CastShape(btConvexShape& shape, const btTransform& from
     low.setMin(to.getOrigin());
     high.setMax(to.getOrigin());
     const btDbvtVolume box = btDbvtVolume::FromMM(low + shapeLow, high + shapeHigh);
-    _broadphase.ForEachLeafIn(box, layers, [&](btBroadphaseProxy* proxy) {
+    _broadphase.ForEachProxyIn(box, layers, [&](btBroadphaseProxy* proxy) {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!callback.needsCollision(proxy)) return;
         btCollisionWorld::objectQuerySingle(&shape, from, to, object, object->getCollisionShape(),

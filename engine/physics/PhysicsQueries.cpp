@@ -239,7 +239,7 @@ void PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to, uin
     low.setMin(to);
     high.setMax(to);
     const btDbvtVolume box = btDbvtVolume::FromMM(low, high);
-    _broadphase.ForEachLeafIn(box, layers, [&](btBroadphaseProxy* proxy) { callback.process(proxy); });
+    _broadphase.ForEachProxyIn(box, layers, [&](btBroadphaseProxy* proxy) { callback.process(proxy); });
 }
 
 int PhysicsWorld::RaycastAll(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance, int layerMask,

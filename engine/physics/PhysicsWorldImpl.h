@@ -152,8 +152,8 @@ public:
     void Refile(btBroadphaseProxy& proxy);
     // Adds the pairs of the proxy's box with every box of the layers its mask meets.
     void FindPairs(btBroadphaseProxy& proxy);
-    // Calls visit(proxy) for every box of the layers in `layers` that meets `box`; walks with a kept stack,
-    // as Bullet's own recursive walks would allocate one per query.
+    // Calls visit(proxy) for every proxy of the layers in `layers` whose padded box meets `box`; walks with a
+    // kept stack, as Bullet's own recursive walks would allocate one per query.
     template <class Visit>
     void ForEachLeafIn(const btDbvtVolume& box, uint32_t layers, Visit&& visit) {
         for (uint32_t left = layers & _occupied; left != 0; left &= left - 1) {
@@ -173,6 +173,22 @@ public:
                 visit(static_cast<btBroadphaseProxy*>(node->data));
             }
         }
+    }
+    // The same for the proxies whose own box (without the padding) meets `box`: what a query can hit. Moving
+    // boxes are padded by metres, so most padded boxes a short query meets are far from it; their own boxes
+    // sit beside the tree's link to them, and rule them out before anything reads the collider.
+    template <class Visit>
+    void ForEachProxyIn(const btDbvtVolume& box, uint32_t layers, Visit&& visit) {
+        const btVector3& low = box.Mins();
+        const btVector3& high = box.Maxs();
+        ForEachLeafIn(box, layers, [&](btBroadphaseProxy* proxy) {
+            const btVector3& a = proxy->m_aabbMin;
+            const btVector3& b = proxy->m_aabbMax;
+            if (a.x() > high.x() || b.x() < low.x() || a.y() > high.y() || b.y() < low.y() ||
+                a.z() > high.z() || b.z() < low.z())
+                return;
+            visit(proxy);
+        });
     }
     // Bullet's ray walk, over the trees of the layers in `layers` only.
     void RayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
