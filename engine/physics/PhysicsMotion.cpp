@@ -17,8 +17,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Proxy& other = ProxyOf(proxy);
         if (Relation(self, other, layerMasks) == PairKind::None) return false;
-        // The broadphase's boxes are wide (kBroadphaseMargin): a bullet's sweep through a crowd overlaps many
-        // of them. Only shapes whose bounding balls come within reach of the swept ball are cast against.
+        // A bullet's sweep through a crowd meets many boxes; only shapes whose bounding balls come within
+        // reach of the swept ball are cast against.
         const Vec3 path = to - from;
         const float length2 = glm::dot(path, path);
         const float t =

@@ -32,12 +32,14 @@ inline constexpr float kSweepReachSlack = 0.01f;
 // Bullet's pools for pair algorithms and contact manifolds; beyond them it falls back to the heap, so they
 // are sized for a few thousand touching pairs.
 inline constexpr int kBulletPoolSize = 8192;
-// How far (world units) a moving collider's box in the broadphase reaches beyond its shape. Bullet looks for
-// new pairs of a collider only when its shape leaves that box, walking both trees: with Bullet's 5 cm, a
-// crowd walking at 5 units/s did that at every step for every collider, which was half of a busy step. Two
-// metres make it every twenty steps or so; the pairs the wider boxes add are rejected on their bounding
-// balls before any exact test, and the exact tests decide every contact as before.
-inline constexpr float kBroadphaseMargin = 2.0f;
+// How far (world units) a moving collider's box in the broadphase reaches beyond its shape. A collider looks
+// for new pairs only when its shape leaves that box: with Bullet's 5 cm, a crowd walking at 5 units/s did
+// that at every step for every collider, which was half of a busy step. Wider boxes make it rarer but pair up
+// colliders that are far apart, each pair looked at every step (rejected on their bounding balls before any
+// exact test; the exact tests decide every contact as before). Since each layer has its tree, putting a box
+// back is cheap enough that a metre (every twelve steps or so for a walker) beats two, whose boxes paired
+// each walker of a dense crowd with many more far neighbours.
+inline constexpr float kBroadphaseMargin = 1.0f;
 // A collider that has not moved since it was placed (a wall, a sensor, one only resized) keeps Bullet's own
 // 5 cm: wide boxes on still colliders only add pairs. The wide box comes with its first move.
 inline constexpr float kStillMargin = 0.05f;
