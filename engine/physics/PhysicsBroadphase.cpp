@@ -26,7 +26,7 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, cons
     // Numbered in creation order as Bullet numbers them: a pair's first proxy is the lower number, which
     // decides which object Bullet's narrow phase sees as its first.
     p->m_uniqueId = ++_lastId;
-    Insert(*p, TreeOf(collisionFilterGroup));
+    Insert(*p, TreeOf(*p));
     if (p->leaf) FindPairs(*p);
     return p;
 }
@@ -71,7 +71,7 @@ void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo
 void LayeredBroadphase::RayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
                                 uint32_t layers, const btVector3& aabbMin, const btVector3& aabbMax) {
     RayLeaves leaves(callback);
-    for (uint32_t left = layers & _occupied; left != 0; left &= left - 1) {
+    for (uint64_t left = Trees(layers); left != 0; left &= left - 1) {
         btDbvt& tree = _trees[std::countr_zero(left)];
         tree.rayTestInternal(tree.m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
                              callback.m_lambda_max, aabbMin, aabbMax, _rayStack, leaves);
@@ -85,7 +85,7 @@ void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabb
 }
 
 void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
-    for (uint32_t left = _occupied; left != 0; left &= left - 1)
+    for (uint64_t left = _occupied; left != 0; left &= left - 1)
         _trees[std::countr_zero(left)].optimizeIncremental(1);
     btBroadphasePairArray& pairs = _pairs.getOverlappingPairArray();
     if (pairs.size() > 0) {
@@ -122,10 +122,18 @@ void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax
 
 void LayeredBroadphase::Refile(btBroadphaseProxy& proxy) {
     LayerProxy& p = Of(proxy);
-    const int tree = TreeOf(p.m_collisionFilterGroup);
+    const int tree = TreeOf(p);
     if (tree == p.tree && p.leaf) return;
     Take(p);
     Insert(p, tree);
+}
+
+void LayeredBroadphase::SetMoving(btBroadphaseProxy& proxy) {
+    LayerProxy& p = Of(proxy);
+    if (p.moving) return;
+    p.moving = true;
+    // Its own box now is within the box it had: it overlaps nothing it did not, and all that is paired.
+    if (p.leaf) Refile(p);
 }
 
 void LayeredBroadphase::FindPairs(btBroadphaseProxy& proxy) {
@@ -143,14 +151,14 @@ void LayeredBroadphase::Insert(LayerProxy& p, int tree) {
     p.tree = tree;
     if (tree < 0) return;
     p.leaf = _trees[tree].insert(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax), &p);
-    _occupied |= 1u << tree;
+    _occupied |= uint64_t{1} << tree;
 }
 
 void LayeredBroadphase::Take(LayerProxy& p) {
     if (p.leaf) {
         btDbvt& tree = _trees[p.tree];
         tree.remove(p.leaf);
-        if (!tree.m_root) _occupied &= ~(1u << p.tree);
+        if (!tree.m_root) _occupied &= ~(uint64_t{1} << p.tree);
     }
     p.leaf = nullptr;
     p.tree = -1;

@@ -115,7 +115,10 @@ void PhysicsWorld::Impl::Sync(Proxy& p) {
     if (shapeChanged) BuildShape(p, shape);
     const bool moved = position != p.position || rotation != p.rotation;
     if (shapeChanged || moved) {
-        if (p.synced && moved) p.moving = true;
+        if (p.synced && moved && !p.moving) {
+            p.moving = true;
+            if (btBroadphaseProxy* handle = p.object.getBroadphaseHandle()) _broadphase.SetMoving(*handle);
+        }
         p.object.setWorldTransform(btTransform(ToBt(rotation), ToBt(position)));
         p.position = position;
         p.rotation = rotation;

@@ -117,11 +117,13 @@ inline Proxy& ProxyOf(const btBroadphaseProxy* proxy) {
 // centre.
 Vec3 SurfaceNormal(const Proxy& p, const Vec3& point, const Vec3& fallback);
 
-// The broadphase: a tree of boxes per layer. A box that leaves its padded box is put back in its own layer's
-// tree and looks for new pairs only in the trees of the layers its layer meets. With one tree of every layer,
-// that walk met every overlapping box (the crowd's wide sensors, each other's bodies) and the layer rules
-// threw most of them away afterwards, which was a third of a crowded step. A parked proxy (filter group 0)
-// sits in no tree, so nothing walks past it.
+// The broadphase: two trees of boxes per layer, one of the colliders that never moved (the ground, walls,
+// sensors standing where they were placed) and one of those that move. A box that leaves its padded box is
+// put back in its own layer's tree of movers and looks for new pairs only in the trees of the layers its
+// layer meets; the still trees, never rebuilt by a move, stay tight for the queries that walk them. With one
+// tree of every layer, that walk met every overlapping box (the crowd's wide sensors, each other's bodies)
+// and the layer rules threw most of them away afterwards, which was a third of a crowded step. A parked proxy
+// (filter group 0) sits in no tree, so nothing walks past it.
 class LayeredBroadphase final : public btBroadphaseInterface {
 public:
     LayeredBroadphase() { _stack.reserve(64); }
@@ -152,13 +154,15 @@ public:
     // Puts the proxy in the tree of its filter group's layer (in none for group 0) after its group changed.
     // Its pairs are the caller's: a parked proxy's are removed, a woken one's looked for.
     void Refile(btBroadphaseProxy& proxy);
+    // Moves the proxy to its layer's tree of movers, for good: its first move.
+    void SetMoving(btBroadphaseProxy& proxy);
     // Adds the pairs of the proxy's box with every box of the layers its mask meets.
     void FindPairs(btBroadphaseProxy& proxy);
     // Calls visit(proxy) for every proxy of the layers in `layers` whose padded box meets `box`; walks with a
     // kept stack, as Bullet's own recursive walks would allocate one per query.
     template <class Visit>
     void ForEachLeafIn(const btDbvtVolume& box, uint32_t layers, Visit&& visit) {
-        for (uint32_t left = layers & _occupied; left != 0; left &= left - 1) {
+        for (uint64_t left = Trees(layers); left != 0; left &= left - 1) {
             const btDbvtNode* root = _trees[std::countr_zero(left)].m_root;
             if (!root) continue;
             _stack.clear();
@@ -205,14 +209,22 @@ private:
         using btBroadphaseProxy::btBroadphaseProxy;
         btDbvtNode* leaf = nullptr;  // nullptr while in no tree
         int tree = -1;
+        bool moving = false;
     };
     static LayerProxy& Of(btBroadphaseProxy& proxy) { return static_cast<LayerProxy&>(proxy); }
-    static int TreeOf(int group) { return group == 0 ? -1 : std::countr_zero(static_cast<uint32_t>(group)); }
+    // Tree 0..31 holds layer n's still boxes, 32..63 its moving ones.
+    static int TreeOf(const LayerProxy& p) {
+        if (p.m_collisionFilterGroup == 0) return -1;
+        return std::countr_zero(static_cast<uint32_t>(p.m_collisionFilterGroup)) + (p.moving ? 32 : 0);
+    }
+    uint64_t Trees(uint32_t layers) const {
+        return (uint64_t{layers} | (uint64_t{layers} << 32)) & _occupied;
+    }
     void Insert(LayerProxy& p, int tree);
     void Take(LayerProxy& p);
 
-    btDbvt _trees[32];
-    uint32_t _occupied = 0;  // a bit per layer whose tree holds a box
+    btDbvt _trees[64];
+    uint64_t _occupied = 0;  // a bit per tree that holds a box
     btHashedOverlappingPairCache _pairs;
     int _lastId = 0;
     int _cleanFrom = 0;  // where the next step's look for pairs that ended starts
