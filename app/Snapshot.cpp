@@ -21,6 +21,7 @@
 #include "game/opposition/Enemy.h"
 #include "game/services/MyPoliciesManager.h"
 #include "game/services/RateUsManager.h"
+#include "game/tutorial/SteerHand.h"
 #include "game/tutorial/Tutorial.h"
 #include "game/ui/ResourceView.h"
 #include "game/ui/ResourceViewElement.h"
@@ -154,6 +155,15 @@ json ResultJson(const ResultWindow* window, const MyButton* button) {
     return j;
 }
 
+// The first run's steering hint: whether it is drawn now and where its finger is (screen pixels, origin
+// bottom left). Null on levels without it.
+json SteerHandJson() {
+    const SteerHand* hand = InCurrentLevel<SteerHand>();
+    if (!hand) return nullptr;
+    const std::optional<Vec2> at = hand->ScreenPosition();
+    return {{"visible", hand->IsVisible()}, {"position", at ? json::array({at->x, at->y}) : json(nullptr)}};
+}
+
 json WindowsJson() {
     SceneUI* ui = FindObjectOfType<SceneUI>();
     auto shown = [](auto* window) { return window != nullptr && window->IsShown(); };
@@ -206,7 +216,7 @@ std::string BuildSnapshot(int hapticsPlayed) {
     s["cells"] = CellsJson();
     s["unit"] = UnitJson();
     s["windows"] = WindowsJson();
-    s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}};
+    s["tutorial"] = {{"done", Tutorial::IsDoneSaved()}, {"steer_hand", SteerHandJson()}};
     s["humans"] = HumansJson();
     s["haptics_played"] = hapticsPlayed;
     s["sounds_played"] = Audio::PlayedCount();

@@ -111,20 +111,14 @@ void FrameExtract::Shake(float strength) {
 }
 
 AnimatorPose FrameExtract::CurrentPose(const Animator& animator) {
-    int action = animator.GetCurrentStateHash(0);
-    // Without a controller the latest trigger tells what the figure is doing; a state played since wins.
-    for (size_t i = animator.historySize(); i-- > 0 && i + 8 >= animator.historySize();) {
-        const Animator::Call& call = animator.historyAt(i);
-        if (call.kind == Animator::CallKind::Play || call.kind == Animator::CallKind::EnterState) break;
-        if (call.kind == Animator::CallKind::SetTrigger) {
-            action = call.hash;
-            break;
-        }
-    }
+    const int trigger = animator.latestTrigger();
+    const int action = trigger != 0 ? trigger : animator.GetCurrentStateHash(0);
     const AnimatorPose pose = animator.PoseOf(action).value_or(AnimatorPose::Idle);
-    if (pose == AnimatorPose::Idle && animator.walkParameter() != 0 &&
-        animator.GetFloat(animator.walkParameter()) > animator.walkThreshold())
-        return AnimatorPose::Walk;
+    // The walk parameter is a speed blend between standing and walking: it walks an idle figure and stands
+    // a walking one still, but leaves every other pose (a strike, a fall) as it is.
+    if ((pose == AnimatorPose::Idle || pose == AnimatorPose::Walk) && animator.walkParameter() != 0)
+        return animator.GetFloat(animator.walkParameter()) > animator.walkThreshold() ? AnimatorPose::Walk
+                                                                                      : AnimatorPose::Idle;
     return pose;
 }
 

@@ -37,7 +37,8 @@ public:
     void Shake(float strength);
 
     // What the animator's figure is doing: the pose of its latest trigger, or else of its base layer's state;
-    // idle when content gives the name no pose, unless the walk parameter is above its threshold.
+    // idle when content gives the name no pose. Where the animator has a walk parameter, an idle or walking
+    // figure walks while the parameter is above its threshold and stands otherwise.
     static AnimatorPose CurrentPose(const Animator& animator);
     // The pose as an extra local transform in the animator object's space, at game time `time` (seconds);
     // `phaseSeed` keeps figures of one crowd out of step.

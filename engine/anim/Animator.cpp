@@ -52,6 +52,7 @@ void Animator::Awake() {
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     _controller = std::move(controller);
+    _latestTrigger = 0;
     _parameters.clear();
     _layers.clear();
     _warned.clear();
@@ -119,6 +120,7 @@ Animator::Parameter* Animator::Prepare(int hash, ParameterType type) {
 void Animator::SetTrigger(int hash) {
     Record(CallKind::SetTrigger, hash, 1, -1);
     CheckPosed(hash);
+    _latestTrigger = hash;
     if (Parameter* p = Prepare(hash, ParameterType::Trigger)) p->boolValue = true;
 }
 
@@ -175,6 +177,7 @@ Animator::Layer* Animator::LayerAt(int layer, bool create) {
 }
 
 void Animator::Enter(int layer, int state, float normalizedTime) {
+    if (layer == 0) _latestTrigger = 0;
     Layer& l = _layers[static_cast<size_t>(layer)];
     l.state = state;
     l.stateHash = _controller->layer(layer).stateHashes[static_cast<size_t>(state)];
@@ -210,6 +213,7 @@ void Animator::Play(int stateHash, int layer, float normalizedTime) {
         WarnBadLayer(layer);
         return;
     }
+    if (layer <= 0) _latestTrigger = 0;
     l->stateHash = stateHash;
     l->stateName.assign(NameOfHash(stateHash));
     l->normalizedTime = normalizedTime;

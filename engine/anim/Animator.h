@@ -117,6 +117,11 @@ public:
         return GetCurrentStateHash(layer) == StringToHash(state);
     }
 
+    // The trigger set most recently, unless a base-layer state was entered since; 0 when there is none. The
+    // renderer poses a figure by it: without a controller a trigger is all there is to tell what the figure
+    // does, however many parameter calls (a speed set every frame) come after it.
+    int latestTrigger() const { return _latestTrigger; }
+
     // Which pose a state or trigger shows. Once any pose is given, a trigger set or a base-layer state played
     // that has none is logged once: a renamed trigger then reads as a warning, not as a figure that silently
     // stands idle.
@@ -191,6 +196,7 @@ private:
     std::vector<int> _warnedPoses;
     int _walkParameter = 0;
     float _walkThreshold = 0;
+    int _latestTrigger = 0;
     std::vector<Parameter> _parameters;
     std::vector<Layer> _layers;
     std::vector<int> _warned;  // hashes already warned about, so a per-frame mistake logs once

@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Session.h"
 #include "game/common/ResourceHandler.h"
 #include "game/common/ResourceType.h"
 #include "game/horde/Infested.h"
+#include "game/horde/TouchInput.h"
 #include "game/merge/MergeCell.h"
 #include "game/merge/MergeManager.h"
 #include "game/opposition/BushesToHide.h"
@@ -24,6 +26,14 @@ template <class T>
 void HideIf(const Ref<T>& pointer) {
     if (T* p = pointer.Get()) p->Hide();
 }
+
+// Not saved: what a restart of the first level needs to know, for this session only.
+struct SteerLesson {
+    bool pending = false;
+};
+SteerLesson& CurrentSteerLesson() {
+    return Session::Current().Get<SteerLesson>();
+}
 }  // namespace
 
 void Tutorial::Describe(Fields<Tutorial>& f) {
@@ -40,6 +50,7 @@ void Tutorial::Describe(Fields<Tutorial>& f) {
         .Field("_infestedLocator2", &Tutorial::_infestedLocator2)
         .Field("_infestedLocator3", &Tutorial::_infestedLocator3)
         .Field("_bushes", &Tutorial::_bushes)
+        .Field("_steerHand", &Tutorial::_steerHand)
         .Field("_tutorialHuman1", &Tutorial::_tutorialHuman1)
         .Field("_tutorialHuman2", &Tutorial::_tutorialHuman2)
         .Field("_tutorialHuman3", &Tutorial::_tutorialHuman3);
@@ -59,6 +70,7 @@ void Tutorial::SetParts(const Parts& parts) {
     _infestedLocator2 = parts.infestedLocator[1];
     _infestedLocator3 = parts.infestedLocator[2];
     _bushes = parts.bushes;
+    _steerHand = parts.steerHand;
 }
 
 void Tutorial::AddMoney(int amount) {
@@ -68,8 +80,17 @@ void Tutorial::AddMoney(int amount) {
 
 void Tutorial::Start() {
     TakeSensorsOfTheHumans();
-    if (IsDone.Value()) return;
+    if (IsDone.Value()) {
+        if (CurrentSteerLesson().pending && _steerHand)
+            if (MergeManager* board = _mergeManager.Get())
+                board->OnStartLevelPressed.Subscribe(this, &Tutorial::ShowSteerHandAgain);
+        return;
+    }
     SetUp();
+}
+
+void Tutorial::OnDisable() {
+    StopListeningToSteering();
 }
 
 void Tutorial::TakeSensorsOfTheHumans() {
@@ -190,8 +211,39 @@ void Tutorial::StartLevel() {
     ShowIf(_arrowAttack1);
     ShowIf(_arrowAttack2);
     ShowIf(_arrowAttack3);
+    ShowSteerHand();
     MyAnalyticsManager::FunnelEvent("StartFirstLevel");
     Reached(5);
+}
+
+void Tutorial::ShowSteerHandAgain() {
+    if (MergeManager* board = _mergeManager.Get())
+        board->OnStartLevelPressed.Unsubscribe(this, &Tutorial::ShowSteerHandAgain);
+    ShowSteerHand();
+}
+
+void Tutorial::ShowSteerHand() {
+    SteerHand* hand = _steerHand.Get();
+    TouchInput* input = TouchInput::Instance();
+    if (!hand || !input) return;
+    StopListeningToSteering();
+    input->OnTouchStay.Subscribe(this, &Tutorial::HideSteerHand);
+    _steering = input;
+    CurrentSteerLesson().pending = true;
+    hand->Show();
+}
+
+// Any offset steers the horde (the mover takes its direction alone); a finger held still does not.
+void Tutorial::HideSteerHand(Vec2 steering) {
+    if (steering == Vec2(0)) return;
+    StopListeningToSteering();
+    CurrentSteerLesson().pending = false;
+    HideIf(_steerHand);
+}
+
+void Tutorial::StopListeningToSteering() {
+    if (TouchInput* input = _steering.Get()) input->OnTouchStay.Unsubscribe(this, &Tutorial::HideSteerHand);
+    _steering = nullptr;
 }
 
 void Tutorial::HideWorldArrows() {

@@ -2,12 +2,14 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "game/common/DataValueSavable.h"
 #include "game/merge/TutorialBase.h"
 #include "game/tutorial/Arrow.h"
 #include "game/tutorial/Hand.h"
 #include "game/tutorial/InfestedHand.h"
+#include "game/tutorial/SteerHand.h"
 #include "game/tutorial/WorldArrow.h"
 
 namespace horde {
@@ -16,6 +18,7 @@ class BushesToHide;
 class Enemy;
 class InfestedLocator;
 class MergeManager;
+class TouchInput;
 
 // The guided first level: buy, drag the bought infested onto the one in cell 0, buy again, start, then
 // attack the humans ahead and reach the first bushes. Each step runs once, from its own event, and
@@ -28,6 +31,10 @@ class MergeManager;
 // cannot merge with) would leave the player waiting at the drag step for ever, so the merge lessons are
 // skipped and the tutorial goes on as after the second purchase: every cell, the buy button's usual rule and
 // the start button, with the start hand shown.
+//
+// The run that the start begins shows the steer hand until the player first steers. A player who leaves the
+// first level before steering (a restart) sees it again on the next run of this session; the saved step is
+// the start alone, so a new session, where the tutorial is done, shows it no more.
 class Tutorial : public TutorialBase {
     HORDE_COMPONENT(Tutorial)
 public:
@@ -44,6 +51,7 @@ public:
     int ExecutionOrder() const override { return 100; }
 
     void Start() override;
+    void OnDisable() override;
 
     // Tops the money up to at least `amount` (saved); never takes any away.
     static void AddMoney(int amount);
@@ -54,6 +62,7 @@ public:
     void ShowBuyInfestedHand();
     void PressBuyAgain();
     void StartLevel();
+    void HideSteerHand(Vec2 steering);
     void HideWorldArrows();
     void HideBushesArrow();
 
@@ -70,6 +79,7 @@ public:
         WorldArrow* arrowField = nullptr;
         InfestedLocator* infestedLocator[3] = {nullptr, nullptr, nullptr};
         BushesToHide* bushes = nullptr;
+        SteerHand* steerHand = nullptr;
     };
     // Code-built scenes set the references here; content sets them through Describe.
     void SetParts(const Parts& parts);
@@ -81,6 +91,9 @@ private:
     bool BoardIsAtFirstPlay() const;
     void SkipMergeLessons();
     void Reached(int step) { _stepReached = step > _stepReached ? step : _stepReached; }
+    void ShowSteerHand();
+    void ShowSteerHandAgain();
+    void StopListeningToSteering();
 
     Ref<Hand> _buyHand;
     Ref<Hand> _startHand;
@@ -95,6 +108,8 @@ private:
     Ref<InfestedLocator> _infestedLocator2;
     Ref<InfestedLocator> _infestedLocator3;
     Ref<BushesToHide> _bushes;
+    Ref<SteerHand> _steerHand;
+    Ref<TouchInput> _steering;  // listened to while the steer hand waits
     // The three designated humans, for levels built from human templates: a level cannot name the sensor
     // inside a template copy, so an unset `_infestedLocatorN` is taken from `_tutorialHumanN`'s own sensor.
     Ref<Enemy> _tutorialHuman1;

@@ -4,6 +4,7 @@
 #include "game/tutorial/Arrow.h"
 #include "game/tutorial/Hand.h"
 #include "game/tutorial/InfestedHand.h"
+#include "game/tutorial/SteerHand.h"
 #include "game/tutorial/Tutorial.h"
 #include "game/tutorial/WorldArrow.h"
 
@@ -12,6 +13,7 @@ namespace horde {
 void RegisterTutorialContent(ContentRegistry& registry) {
     registry.AddComponent<Hand>();
     registry.AddComponent<InfestedHand>();
+    registry.AddComponent<SteerHand>();
     registry.AddComponent<Arrow>();
     registry.AddComponent<WorldArrow>();
     registry.AddComponent<Tutorial>();

@@ -84,6 +84,29 @@ TEST_F(AnimatorTest, ATriggerIsUsedUpByTheTransitionItLetsThrough) {
     EXPECT_EQ(a->CountCalls(Animator::CallKind::EnterState, "Idle"), 0);
 }
 
+// The renderer poses a figure by its latest trigger until a base-layer state replaces it; a state on another
+// layer carries no figure pose and leaves the trigger standing.
+TEST_F(AnimatorTest, TheLatestTriggerStandsUntilABaseLayerStateIsEntered) {
+    const int attack = Animator::StringToHash("GoAttack");
+    Animator* a = MakeAnimator();
+    a->SetTrigger("GoAttack");
+    EXPECT_EQ(a->latestTrigger(), attack);
+    a->Play("Shoot", 1);
+    EXPECT_EQ(a->latestTrigger(), attack);
+    Frames(1);  // the transition into Attack uses the trigger up
+    EXPECT_EQ(a->GetCurrentStateName(0), "Attack");
+    EXPECT_EQ(a->latestTrigger(), 0);
+
+    Animator* plain = MakeAnimator(false);
+    plain->SetTrigger("GoAttack");
+    for (size_t i = 0; i < plain->historyCapacity() * 2; ++i) plain->SetFloat("Speed", 1.0f);
+    EXPECT_EQ(plain->latestTrigger(), attack) << "no number of other calls buries it";
+    plain->Play("Nap", 2);
+    EXPECT_EQ(plain->latestTrigger(), attack);
+    plain->Play("StandUp");
+    EXPECT_EQ(plain->latestTrigger(), 0);
+}
+
 TEST_F(AnimatorTest, AnUnusedTriggerWaitsUntilResetOrUsed) {
     Animator* a = MakeAnimator();
     a->SetFloat("Speed", 1.0f);

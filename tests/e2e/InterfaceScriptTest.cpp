@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -40,6 +41,13 @@ protected:
     }
     nlohmann::json Windows(const char* snapshot) {
         return nlohmann::json::parse(ReadFile(dir / (std::string(snapshot) + ".json")))["windows"];
+    }
+    nlohmann::json Snapshot(const std::string& name) {
+        return nlohmann::json::parse(ReadFile(dir / (name + ".json")));
+    }
+    // The first level's hint for steering, as a snapshot reports it (null on a level without one).
+    nlohmann::json SteerHand(const std::string& snapshot) {
+        return Snapshot(snapshot)["tutorial"]["steer_hand"];
     }
     // The log's haptic lines, in order.
     std::vector<std::string> Haptics() {
@@ -140,6 +148,88 @@ TEST_F(InterfaceScriptTest, GoingToTheBoardWithoutTappingToPlaySendsTheTapToPlay
     EXPECT_FALSE(run["game_window"]["tap_to_play"]["shown"].get<bool>()) << "it would cover the run";
     EXPECT_EQ(run["game_window"]["tap_to_play"]["scale"], 0.0);
     EXPECT_EQ(run["game_window"]["restart"]["scale"], 1.0) << "only the tap-to-play button goes";
+}
+
+// A fresh install through the first level's board lessons, up to the press on start.
+const char* const kFirstBoard =
+    "wait 0.5\n"
+    "tap button:policy_accept\n"
+    "wait 0.5\n"
+    "tap button:tap_to_play\n"
+    "wait 0.3\n"
+    "tap button:buy\n"
+    "wait 0.5\n"
+    "drag cell:2 cell:0\n"
+    "wait 0.5\n"
+    "tap button:buy\n"
+    "wait 0.5\n"
+    "snapshot board\n"
+    "tap button:start\n";
+
+TEST_F(InterfaceScriptTest, TheFirstRunShowsAHandDraggingOverTheRoadUntilThePlayerSteersThroughIt) {
+    const std::string watch =
+        "wait 0.2\nsnapshot starting\nwait 0.8\nsnapshot hand_a\nwait 0.4\nsnapshot hand_b\n";
+    ASSERT_EQ(Run(std::string(kFirstBoard) + watch), 0) << ReadFile(dir / "stderr.txt");
+    EXPECT_FALSE(SteerHand("board")["visible"].get<bool>());
+    EXPECT_FALSE(SteerHand("starting")["visible"].get<bool>()) << "it waits for the run's view";
+    const nlohmann::json a = SteerHand("hand_a"), b = SteerHand("hand_b");
+    EXPECT_TRUE(a["visible"].get<bool>());
+    EXPECT_TRUE(b["visible"].get<bool>());
+    const float x = b["position"][0].get<float>(), y = b["position"][1].get<float>();
+    EXPECT_GT(std::hypot(x - a["position"][0].get<float>(), y - a["position"][1].get<float>()), 20.0f)
+        << "the finger drags";
+    for (const nlohmann::json& at : {a["position"], b["position"]}) {
+        EXPECT_TRUE(at[0] > 100 && at[0] < 980) << at << " across the road, inside the 1080-pixel screen";
+        EXPECT_TRUE(at[1] > 100 && at[1] < 960) << at << " below the horde, in the screen's lower half";
+    }
+
+    // Again from a fresh store, now pressing where the finger was seen and dragging forward from there.
+    std::filesystem::remove(dir / "prefs.sqlite3");
+    const std::string press = "down " + std::to_string(x) + " " + std::to_string(y) + "\nmove " +
+                              std::to_string(x) + " " + std::to_string(y + 150) + "\nframes 20\n";
+    ASSERT_EQ(Run(std::string(kFirstBoard) + watch + press +
+                  "snapshot steered\n"
+                  "up\n"
+                  "tap button:restart\n"
+                  "wait 1.5\n"
+                  "tap button:start\n"
+                  "wait 1.4\n"
+                  "snapshot restarted\n"
+                  "steer 0 1 20\n"
+                  "wait 2\n"
+                  "tap button:continue\n"
+                  "wait 1.5\n"
+                  "tap button:start\n"
+                  "wait 1.4\n"
+                  "snapshot second_level\n"),
+              0)
+        << ReadFile(dir / "stderr.txt");
+    EXPECT_EQ(SteerHand("hand_b"), b) << "the same run up to there";
+    EXPECT_FALSE(SteerHand("steered")["visible"].get<bool>()) << "gone within the drag";
+    EXPECT_GT(Snapshot("steered")["unit"]["anchor"][2].get<float>(),
+              Snapshot("hand_b")["unit"]["anchor"][2].get<float>() + 0.5f)
+        << "the press on the hand went to the joystick";
+    EXPECT_FALSE(SteerHand("restarted")["visible"].get<bool>()) << "steered once, it does not come back";
+    ASSERT_EQ(Snapshot("second_level")["level"]["name"], "Level_2");
+    EXPECT_TRUE(SteerHand("second_level").is_null());
+}
+
+TEST_F(InterfaceScriptTest, ARestartBeforeSteeringShowsTheHandAgainButTheNextSessionDoesNot) {
+    ASSERT_EQ(Run(std::string(kFirstBoard) + "wait 1.4\n"
+                                             "tap button:restart\n"
+                                             "wait 1.5\n"
+                                             "tap button:start\n"
+                                             "wait 1.4\n"
+                                             "snapshot again\n"),
+              0)
+        << ReadFile(dir / "stderr.txt");
+    EXPECT_TRUE(SteerHand("again")["visible"].get<bool>());
+    ASSERT_EQ(Run("wait 0.5\ntap button:start\nwait 1.4\nsnapshot next_session\n"), 0)
+        << ReadFile(dir / "stderr.txt");
+    ASSERT_EQ(Snapshot("next_session")["level"]["name"], "Level_1");
+    ASSERT_GT(Snapshot("next_session")["unit"]["members"].get<int>(), 0) << "the run has started";
+    EXPECT_FALSE(SteerHand("next_session")["visible"].get<bool>())
+        << "the tutorial was done at the first start";
 }
 
 TEST_F(InterfaceScriptTest, TheBotAcceptsThePoliciesThroughTheTouchScreen) {

@@ -69,6 +69,7 @@ struct PoseCase {
     std::optional<float> pace;  // the walk parameter's value
     AnimatorPose expected;
     int warnings = 0;
+    int paceCallsAfter = 0;  // the walk parameter set again this many times after the trigger and the play
 };
 const PoseCase kPoseCases[] = {
     {"a trigger shows the pose content gives it", "Strike", nullptr, std::nullopt, AnimatorPose::Lean},
@@ -78,6 +79,16 @@ const PoseCase kPoseCases[] = {
      AnimatorPose::Walk},
     {"the walk parameter at its threshold does not", nullptr, "Rest", 0.1f, AnimatorPose::Idle},
     {"the walk parameter does not undo a posed action", "Strike", nullptr, 0.5f, AnimatorPose::Lean},
+    {"a walking trigger walks while the walk parameter is above its threshold", "Go", nullptr, 0.5f,
+     AnimatorPose::Walk},
+    {"a walking trigger stands still with the walk parameter at rest", "Go", nullptr, 0.0f,
+     AnimatorPose::Idle},
+    // A speed set every frame pushes the trigger out of the recent calls; the figure keeps running.
+    {"a trigger outlasts the history of later parameter calls", "Go", nullptr, 0.5f, AnimatorPose::Walk, 0,
+     600},
+    {"a struck figure stays struck through them too", "Strike", nullptr, 0.5f, AnimatorPose::Lean, 0, 600},
+    {"a state played after the trigger wins however many calls follow", "Go", "Down", 0.5f,
+     AnimatorPose::Fall, 0, 600},
 };
 
 TEST_F(FrameExtractTest, PosesComeFromTheAnimatorsTableNotFromNames) {
@@ -88,11 +99,13 @@ TEST_F(FrameExtractTest, PosesComeFromTheAnimatorsTableNotFromNames) {
         animator->SetPose("Strike", AnimatorPose::Lean);
         animator->SetPose("Down", AnimatorPose::Fall);
         animator->SetPose("Rest", AnimatorPose::Idle);
+        animator->SetPose("Go", AnimatorPose::Walk);
         animator->SetWalkParameter("Pace");
         animator->SetWalkThreshold(0.1f);
         if (c.pace) animator->SetFloat("Pace", *c.pace);
         if (c.trigger) animator->SetTrigger(c.trigger);
         if (c.played) animator->Play(c.played);
+        for (int i = 0; i < c.paceCallsAfter; ++i) animator->SetFloat("Pace", *c.pace);
         EXPECT_EQ(FrameExtract::CurrentPose(*animator), c.expected);
         EXPECT_EQ(log.CountLevel(LogLevel::Warning), static_cast<size_t>(c.warnings));
     }

@@ -4,10 +4,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "game/tutorial/Arrow.h"
 #include "game/tutorial/Hand.h"
 #include "game/tutorial/InfestedHand.h"
+#include "game/tutorial/SteerHand.h"
 #include "game/tutorial/WorldArrow.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/VecExpect.h"
@@ -53,9 +56,34 @@ public:
         return hits;
     }
 
+    // A steer hand on a screen canvas, its finger resting at (300, 400) and dragging left, right and back
+    // (100 pixels each way, 50 forward). Its group is set to block touches, as a careless content file might.
+    SteerHand& MakeSteerHand() {
+        GameObject* canvas = Make("Canvas");
+        canvas->AddComponent<Canvas>();
+        GameObject* root = GameObject::Create("SteerHand", &canvas->transform());
+        root->SetActive(false);
+        root->AddComponent<CanvasGroup>()->SetBlocksRaycasts(true);
+        handImage = GameObject::Create("Finger", &root->transform())->AddComponent<Image>();
+        handImage->transform().SetLocalPosition(Vec3(300, 400, 0));
+        tapImage = GameObject::Create("Tap", &handImage->transform())->AddComponent<Image>();
+        SteerHand& hand = *root->AddComponent<SteerHand>();
+        hand.SetImages(handImage, tapImage);
+        hand.SetPath({Vec2(0, 0), Vec2(-100, 50), Vec2(100, 50), Vec2(0, 0)});
+        root->SetActive(true);
+        return hand;
+    }
+    Vec3 Finger() const { return handImage->transform().localPosition(); }
+
     Image* handImage = nullptr;
     Image* tapImage = nullptr;
 };
+
+// The steer hand's default timings: 0.5 s before a 0.3 s fade-in; a cycle of a 0.25 s press, three 0.6 s
+// legs, a 0.25 s lift and 0.35 s at rest.
+constexpr double kSteerShowDelay = 0.5;
+constexpr double kSteerFadeIn = 0.3;
+constexpr double kSteerCycle = 0.25 + 3 * 0.6 + 0.25 + 0.35;
 
 TEST_F(PointersTest, HandsStartInvisibleScaleUpInAQuarterSecondAndTapEveryOnePointTwoSeconds) {
     Hand& hand = MakeHand<Hand>();
@@ -161,6 +189,63 @@ TEST_F(PointersTest, WorldArrowBobsOneUnitDownItsOwnAxisAndResumesFromWhereItWas
     arrow.Show();
     Frames(FramesOf(0.25) + 1 + FramesOf(0.55));
     testing::ExpectNear(object->transform().position(), hiddenAt + Vec3(1, 0, 0), 0.02f);
+}
+
+TEST_F(PointersTest, SteerHandFadesInAfterItsDelayThenDragsThroughItsPathEveryCycle) {
+    SteerHand& hand = MakeSteerHand();
+    EXPECT_FALSE(CanvasGroup::AllowsRaycasts(handImage->gameObject()))
+        << "a press on it must reach the joystick";
+    Frames(FramesOf(1.0));
+    EXPECT_FALSE(hand.IsVisible()) << "it starts faded out";
+
+    hand.Show();
+    Frames(FramesOf(kSteerShowDelay) - 1);
+    EXPECT_FALSE(hand.IsVisible());
+    Frames(FramesOf(kSteerFadeIn) + 2);
+    EXPECT_TRUE(hand.IsVisible());
+    EXPECT_NEAR(CanvasGroup::AlphaOf(handImage->gameObject()), 1.0f, 1e-4f);
+
+    // Two cycles: the finger covers the path's whole span and never leaves it.
+    Vec2 low(1e9f), high(-1e9f);
+    for (int f = 0; f < 2 * FramesOf(kSteerCycle); ++f) {
+        Frames(1);
+        low = glm::min(low, Vec2(Finger()));
+        high = glm::max(high, Vec2(Finger()));
+    }
+    testing::ExpectNear(Vec3(low, 0), Vec3(200, 400, 0), 0.5f);
+    testing::ExpectNear(Vec3(high, 0), Vec3(400, 450, 0), 0.5f);
+
+    // One cycle later the finger is where it was; half a cycle later it is not.
+    const Vec3 now = Finger();
+    Frames(FramesOf(kSteerCycle / 2));
+    EXPECT_GT(glm::length(Finger() - now), 20.0f);
+    Frames(FramesOf(kSteerCycle) - FramesOf(kSteerCycle / 2));
+    testing::ExpectNear(Finger(), now, 0.01f);
+    EXPECT_TRUE(hand.IsDragging());
+}
+
+TEST_F(PointersTest, HidingTheSteerHandFadesItOutForGoodAndPutsTheFingerBack) {
+    struct Case {
+        const char* name;
+        double shownFor;  // seconds between Show and Hide
+        bool fadesOut;    // still drawn just after Hide
+    };
+    for (const Case& c : {Case{"before it faded in", 0.2, false}, Case{"while dragging", 1.7, true}}) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        SteerHand& hand = MakeSteerHand();
+        hand.Show();
+        Frames(FramesOf(c.shownFor));
+        hand.Hide();
+        Frames(1);
+        EXPECT_EQ(hand.IsVisible(), c.fadesOut);
+        Frames(FramesOf(0.25));
+        EXPECT_FALSE(hand.IsVisible());
+        EXPECT_FALSE(hand.IsDragging());
+        testing::ExpectNear(Finger(), Vec3(300, 400, 0), 1e-4f);
+        Frames(FramesOf(5.0));
+        EXPECT_FALSE(hand.IsVisible()) << "nothing brings it back but another Show";
+    }
 }
 
 }  // namespace

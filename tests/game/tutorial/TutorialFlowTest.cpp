@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/input/TouchScreen.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "game/common/ResourceHandler.h"
 #include "game/merge/MergeCell.h"
@@ -13,6 +16,7 @@
 #include "game/tutorial/Arrow.h"
 #include "game/tutorial/Hand.h"
 #include "game/tutorial/InfestedHand.h"
+#include "game/tutorial/SteerHand.h"
 #include "game/tutorial/Tutorial.h"
 #include "game/tutorial/WorldArrow.h"
 #include "tests/game/merge/MergeBoardFixture.h"
@@ -44,6 +48,10 @@ protected:
         fieldArrow = Make("FieldArrow")->AddComponent<WorldArrow>();
         locator = Make("Sensor")->AddComponent<InfestedLocator>();
         bushes = Make("Bushes")->AddComponent<BushesToHide>();
+        GameObject* canvas = Make("TutorialCanvas");
+        canvas->AddComponent<Canvas>();
+        steerHand = Make("SteerHand", &canvas->transform())->AddComponent<SteerHand>();
+        steerHand->SetImages(Make("Finger", &steerHand->transform())->AddComponent<Image>(), nullptr);
         beforeFirstFrame = [this] {
             tutorial->SetParts({buyHand,
                                 startHand,
@@ -53,7 +61,8 @@ protected:
                                 {attackArrows[0], attackArrows[1], attackArrows[2]},
                                 fieldArrow,
                                 {locator, nullptr, nullptr},
-                                bushes});
+                                bushes,
+                                steerHand});
         };
         Build(2, 3, 1, 10, 0.25f);
         Frames(30);  // pointers finish their scale-ups
@@ -85,6 +94,38 @@ protected:
         board->BuyNewInfested();
         Frames(30);
     }
+    // The lessons of the board as the player follows them, then the start, and a second for the run's view.
+    void PlayTheBoardAndStart() {
+        Buy();
+        DragCell(2, 0);
+        Frames(30);
+        Buy();
+        board->StartLevel();
+        Frames(60);
+    }
+    // A finger on the touch screen, held still for `stillFrames`, then moved by `move` over ten frames and
+    // held there another ten; released.
+    void Touch(Vec2 at, int stillFrames, Vec2 move) {
+        TouchScreen& screen = engine->Service<TouchScreen>();
+        screen.Press(0, at);
+        Frames(stillFrames + 1);
+        for (int k = 1; k <= 10; ++k) {
+            screen.MoveTo(0, at + move * (static_cast<float>(k) / 10.0f));
+            Frames(1);
+        }
+        Frames(10);
+        screen.Release(0);
+        Frames(2);
+    }
+    // What a restart does to the level: every object goes and the level is built again, in the same session.
+    void RebuildLevel() {
+        std::vector<GameObject*> roots;
+        for (const auto& scene : engine->world().scenes())
+            for (const auto& root : scene->rootObjects()) roots.push_back(root.get());
+        for (GameObject* root : roots) DestroyImmediate(root);
+        handImages.clear();
+        BuildWithTutorial(0);
+    }
 
     Tutorial* tutorial = nullptr;
     Hand* buyHand = nullptr;
@@ -97,6 +138,7 @@ protected:
     WorldArrow* fieldArrow = nullptr;
     InfestedLocator* locator = nullptr;
     BushesToHide* bushes = nullptr;
+    SteerHand* steerHand = nullptr;
 };
 
 TEST_F(TutorialFlowTest, EachStepAllowsOnlyWhatItTeachesAndGrantsTheMoneyItNeeds) {
@@ -227,6 +269,66 @@ TEST_F(TutorialFlowTest, ARestoredSquadThatCannotMergeSkipsToTheStartInsteadOfWa
         EXPECT_FALSE(HandShown(0));
         board->StartLevel();
         EXPECT_TRUE(Tutorial::IsDoneSaved());
+    }
+}
+
+TEST_F(TutorialFlowTest, TheSteerHandComesWithTheRunAndGoesAtTheFirstSteering) {
+    BuildWithTutorial(0);
+    Buy();
+    DragCell(2, 0);
+    Frames(30);
+    Buy();
+    EXPECT_FALSE(steerHand->IsVisible()) << "not over the board";
+    board->StartLevel();
+    Frames(60);
+    EXPECT_TRUE(steerHand->IsVisible());
+
+    Touch(Vec2(300, 300), 20, Vec2(0));
+    Frames(30);
+    EXPECT_TRUE(steerHand->IsVisible()) << "a press that does not move steers nothing";
+    Touch(Vec2(300, 300), 5, Vec2(0, 60));
+    Frames(30);
+    EXPECT_FALSE(steerHand->IsVisible());
+    EXPECT_FALSE(steerHand->IsShown());
+    Touch(Vec2(300, 300), 5, Vec2(60, 0));
+    Frames(60 * 5);
+    EXPECT_FALSE(steerHand->IsVisible()) << "once steered, it stays away";
+}
+
+// A restart builds the level again in the same session: the hand comes back only for a player who has not
+// steered yet. A new session goes by the saved step alone, and the tutorial was done at the first start.
+TEST_F(TutorialFlowTest, ARestartBringsTheSteerHandBackOnlyBeforeTheFirstSteering) {
+    struct Case {
+        const char* name;
+        bool steered;
+        bool shownAfterRestart;
+    };
+    for (const Case& c :
+         {Case{"restarted before steering", false, true}, Case{"restarted after", true, false}}) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        handImages.clear();
+        BuildWithTutorial(0);
+        PlayTheBoardAndStart();
+        ASSERT_TRUE(steerHand->IsVisible());
+        if (c.steered) Touch(Vec2(300, 300), 2, Vec2(-60, 0));
+
+        RebuildLevel();
+        ASSERT_TRUE(Tutorial::IsDoneSaved());
+        EXPECT_FALSE(steerHand->IsVisible()) << "not over the board of the restarted level";
+        board->StartLevel();
+        Frames(60);
+        EXPECT_EQ(steerHand->IsVisible(), c.shownAfterRestart);
+
+        // The store keeps the saved step, and nothing else of this.
+        RestartEngine();
+        PlayerPrefs::Use(std::make_unique<MemoryPrefsStore>());
+        handImages.clear();
+        BuildWithTutorial(0, true);
+        board->StartLevel();
+        Frames(60);
+        EXPECT_FALSE(steerHand->IsVisible()) << "a new session";
     }
 }
 
