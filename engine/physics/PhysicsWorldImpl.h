@@ -327,6 +327,7 @@ struct PhysicsWorld::Impl {
     // PhysicsSync.cpp
     void BuildShape(Proxy& p, const Collider::Shape& shape);
     void Sync(Proxy& p);
+    void ShapeBox(const Proxy& p, btVector3& low, btVector3& high) const;
     // Pushes the colliders whose transforms moved (or changed what they carry) since the last sync.
     void SyncMoved();
     Proxy& ProxyFor(const Collider& c) { return *_proxies[static_cast<size_t>(c._proxy)]; }
