@@ -48,12 +48,13 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
     btDbvt& tree = _trees[p.tree];
     btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
     if (Intersect(p.leaf->volume, box)) {
-        // Still inside its padded box: nothing new can overlap it.
-        if (!tree.update(p.leaf, box, margin)) return;
-    } else {
-        // Jumped clear of where it was: put back unpadded, as Bullet does.
-        tree.update(p.leaf, box);
+        // Still inside its padded box (the commonest case, tested here rather than in Bullet): nothing new
+        // can overlap it.
+        if (p.leaf->volume.Contain(box)) return;
+        box.Expand(btVector3(margin, margin, margin));
     }
+    // Padded anew, or put back unpadded if it jumped clear of where it was, as Bullet does.
+    tree.update(p.leaf, box);
     FindPairs(p);
 }
 
