@@ -1,7 +1,6 @@
-// The trees of boxes, one per layer, and the pairs of overlapping boxes, in the shape Bullet's collision
-// world expects of a broadphase. Boxes are padded as Bullet's own broadphase pads them, so the same boxes
-// leave their padding at the same steps; which pairs are found is the same too, only fewer forbidden ones are
-// walked past.
+// The trees of boxes, two per layer, and the pairs of overlapping boxes, in the shape Bullet's collision
+// world expects of a broadphase. Boxes are padded as Bullet's own broadphase pads them. The pairs on offer
+// are not Bullet's, but any two boxes that overlap are paired, which is all the exact tests after them need.
 
 #include "engine/physics/PhysicsWorldImpl.h"
 
