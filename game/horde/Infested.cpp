@@ -37,7 +37,10 @@ void Infested::Describe(Fields<Infested>& f) {
         .Field("ShootTarget", &Infested::_shootTarget)
         .Field("EnemyLocator", &Infested::_enemyLocator)
         .Field("_popScale", &Infested::_popScale, FieldOptions::Between(0, 10))
-        .Field("_popSeconds", &Infested::_popSeconds, FieldOptions::Between(0.01, 10));
+        .Field("_popSeconds", &Infested::_popSeconds, FieldOptions::Between(0.01, 10))
+        .Field("_boardScale", &Infested::_boardScale, FieldOptions::Between(0.1, 2))
+        .Field("_growToRunSeconds", &Infested::_growToRunSeconds, FieldOptions::Between(0.01, 10))
+        .Field("_badgeColor", &Infested::_badgeColor);
 }
 
 void Infested::SetParts(const Parts& parts) {
@@ -82,9 +85,13 @@ void Infested::SetByMerge(const Vec3& position, bool playPoof) {
     transform().SetPosition(position);
     if (_stateMachine) _stateMachine->SetState(_states.idle.get());
     _isVisible = true;
+    _restScale = _boardScale;
     if (playPoof) {
         if (ParticleSystem* poof = _spawnParticle.Get()) poof->Play();
         PlayPop();
+    } else if (Transform* body = _transformToRescale.Get()) {
+        Tweens::Kill(*body);
+        body->SetLocalScale(Vec3(_restScale));
     }
 }
 
@@ -93,10 +100,10 @@ void Infested::PlayPop() {
     if (!body) return;
     // A swell and back at rest size, so a pop cut short by the next one never leaves a body grown.
     Tweens::Kill(*body);
-    body->SetLocalScale(Vec3(1));
+    body->SetLocalScale(Vec3(_restScale));
     Sequence::Create()
-        .Append(DOScale(*body, _popScale, _popSeconds * 0.4f).SetEase(Ease::OutQuad))
-        .Append(DOScale(*body, 1.0f, _popSeconds * 0.6f).SetEase(Ease::OutBack))
+        .Append(DOScale(*body, _restScale * _popScale, _popSeconds * 0.4f).SetEase(Ease::OutQuad))
+        .Append(DOScale(*body, _restScale, _popSeconds * 0.6f).SetEase(Ease::OutBack))
         .SetTarget(*body);
 }
 
@@ -106,11 +113,18 @@ void Infested::SetByUnit(Transform* targetInUnit, Unit& unit, const Vec3& spawnP
     SetObjectActive(_hideIcon, false);
     if (Outline* outline = _outline.Get()) outline->SetEnabled(false);
     if (ParticleSystem* poof = _spawnParticle.Get()) poof->Stop(true, true);
+    const float boardSize = _restScale;
+    _restScale = 1.0f;
     if (spawnOnField) {
         transform().SetPosition(spawnPoint);
         transform().SetRotation(rotation);
         // The horde grew by one it did not have: the player's eye should find it.
         PlayPop();
+    } else if (Transform* body = _transformToRescale.Get()) {
+        // Off the board it grows back to its size in the run while the view swings round to the road.
+        Tweens::Kill(*body);
+        body->SetLocalScale(Vec3(boardSize));
+        if (boardSize != _restScale) DOScale(*body, _restScale, _growToRunSeconds).SetEase(Ease::OutQuad);
     }
     _isVisible = true;
     _followTarget = targetInUnit;

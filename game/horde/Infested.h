@@ -117,7 +117,8 @@ public:
     void ShowOutline();
     // The merge board's pick-up and a cell's let-go.
     void PlayPickUp();
-    // A short swell of the body: a merge's result and a newcomer to the horde show themselves.
+    // A short swell of the body from its rest size and back: a merge's result and a newcomer to the horde
+    // show themselves.
     void PlayPop();
     void PlayIdle();
 
@@ -129,6 +130,12 @@ public:
     Transform* TransformToRescale() const { return _transformToRescale.Get(); }
     Transform* ShootTarget() const { return _shootTarget.Get(); }
     horde::EnemyLocator* EnemyLocator() const { return _enemyLocator.Get(); }
+
+    // The body's size on the merge board, as a factor of its size in the run: the board's camera looks down
+    // at a slant, so a tall figure would reach into the cell above.
+    float BoardScale() const { return _boardScale; }
+    // The roundel of its level badge on the board.
+    Color BadgeColor() const { return _badgeColor; }
 
     // The countdown shared by its states.
     float Timer() const { return _timer; }
@@ -181,8 +188,13 @@ private:
     Ref<GameObject> _hideIcon;
     Ref<Outline> _outline;
     Ref<Transform> _transformToRescale;
-    float _popScale = 1.3f;     // the body's size at the top of a pop, its rest size being 1
+    float _popScale = 1.3f;     // the body's size at the top of a pop, as a factor of its rest size
     float _popSeconds = 0.28f;  // swell and settle
+    float _boardScale = 1.0f;
+    float _growToRunSeconds = 0.3f;  // from the board scale to the run's size once the level starts
+    Color _badgeColor = Color::White();
+    // The body's size between pops: the board scale while it stands on the board, 1 in the run.
+    float _restScale = 1.0f;
     Ref<Transform> _shootTarget;
     Ref<horde::EnemyLocator> _enemyLocator;
     Ref<NavMeshAgent> _agent;

@@ -1,5 +1,7 @@
 #include "game/merge/MergeCell.h"
 
+#include <string>
+
 #include "engine/core/Transform.h"
 #include "game/horde/Infested.h"
 #include "game/horde/InfestedPool.h"
@@ -24,6 +26,17 @@ std::optional<InfestedType> MergeCell::NextType(InfestedType type) {
 
 void MergeCell::OnEnable() {
     SetHighlight(false);
+    ShowLevelBadge();
+}
+
+void MergeCell::ShowLevelBadge() {
+    GameObject* badge = _levelBadge.Get();
+    if (!badge) return;
+    Infested* occupant = Occupant();
+    badge->SetActive(occupant != nullptr);
+    if (!occupant) return;
+    if (Image* roundel = _levelBadgeRoundel.Get()) roundel->SetColor(occupant->BadgeColor());
+    if (Text* number = _levelBadgeNumber.Get()) number->SetText(std::to_string(LevelOf(occupant->Type())));
 }
 
 bool MergeCell::IsHighlighted() const {
@@ -35,22 +48,24 @@ void MergeCell::SetHighlight(bool value) {
     if (GameObject* image = _collisionImage.Get()) image->SetActive(value);
 }
 
+Vec3 MergeCell::StandPosition() const {
+    return transform().position() + transform().TransformDirection(_standPoint);
+}
+
 void MergeCell::PutInInfested(Infested* infested) {
     if (!infested) return;
     _isOccupied = true;
     _infestedInCell = infested;
-    infested->SetByMerge(transform().position(), false);
+    infested->SetByMerge(StandPosition(), false);
+    ShowLevelBadge();
 }
 
 bool MergeCell::TryGetInfested(Infested*& infested) {
     infested = Occupant();
-    if (!infested) {
-        // A held infested that has gone (its object destroyed) leaves the cell empty.
-        _isOccupied = false;
-        return false;
-    }
+    // A held infested that has gone (its object destroyed) leaves the cell empty too.
     _isOccupied = false;
-    return true;
+    ShowLevelBadge();
+    return infested != nullptr;
 }
 
 bool MergeCell::TryReleaseInfestedInCell(Infested* infested, InfestedPool* pool, MergeManager* mergeManager) {
@@ -74,7 +89,8 @@ bool MergeCell::TryReleaseInfestedInCell(Infested* infested, InfestedPool* pool,
     stored->ReturnToPool();
     _infestedInCell = merged;
     _isOccupied = true;
-    merged->SetByMerge(transform().position(), true);
+    merged->SetByMerge(StandPosition(), true);
+    ShowLevelBadge();
     return true;
 }
 

@@ -45,10 +45,15 @@ public:
         unit->AddSquad({infested});
         return infested;
     }
-    // A member keeping to slot 0.
+    // A member keeping to slot 0, grown back from the board's size to its own.
     Infested* Following() {
         Infested* infested = Member(kSlot0);
-        EXPECT_TRUE(FramesUntil([&] { return infested->CurrentState() == FollowState(*infested); }, 10));
+        EXPECT_TRUE(FramesUntil(
+            [&] {
+                return infested->CurrentState() == FollowState(*infested) &&
+                       infested->TransformToRescale()->localScale() == Vec3(1);
+            },
+            30));
         return infested;
     }
     // The finger held at a screen offset for `frames` frames, as the touch reader reports it.
