@@ -18,8 +18,9 @@
 // noisy machine slows them alike; ratios of the medians are the figures.
 //
 // - engine: a ticker component and 1,000 agent components on their own objects; the engine calls each Update
-//   through Component, resumes the routines (NextFrame, or the shared 0.1 s wait) and raises the Event to
-//   each subscribed member function.
+//   through Component, walks its timers (Component::StartTimer: every frame, or every 0.1 s: the form game
+//   code gives a routine that only repeats a wait and a call) and raises the Event to each member function
+//   subscribed by name at compile time (Subscribe<&DispatchAgent::OnTick>), both of which game code uses.
 // - objects (`ratio` = engine / objects): what a programmer writes without the engine on the same kind of
 //   objects: the ticker and the agents are separate heap objects reached by pointer from one list, each
 //   Update a virtual call through their common base; a list of routines, each with its period and next due
@@ -50,26 +51,13 @@ inline void OnTickWork(AgentData& d, float k) {
 constexpr float kTickFactor = 0.9999f;
 constexpr float kPeriod = 0.1f;  // seconds, of the slow routines
 
-const WaitForSeconds kTenth(kPeriod);
-
 class DispatchAgent : public Component {
     HORDE_COMPONENT(DispatchAgent)
 public:
     AgentData* d = nullptr;
     void Update() override { Work(*d, Time::deltaTime()); }
     void OnTick(float k) { OnTickWork(*d, k); }
-    Routine EveryFrame() {
-        for (;;) {
-            co_await NextFrame{};
-            ++d->ticks;
-        }
-    }
-    Routine EveryTenth() {
-        for (;;) {
-            co_await kTenth;
-            ++d->ticks;
-        }
-    }
+    void Tick() { ++d->ticks; }
 };
 
 class DispatchTicker : public Component {
@@ -87,8 +75,8 @@ struct EngineSide {
         for (int i = 0; i < agents; ++i) {
             auto* agent = GameObject::Create("Agent")->AddComponent<DispatchAgent>();
             agent->d = &data[static_cast<size_t>(i)];
-            agent->StartRoutine(i % 2 == 0 ? agent->EveryFrame() : agent->EveryTenth());
-            ticker->OnTick.Subscribe(agent, &DispatchAgent::OnTick);
+            agent->StartTimer<&DispatchAgent::Tick>(i % 2 == 0 ? 0.0f : kPeriod);
+            ticker->OnTick.Subscribe<&DispatchAgent::OnTick>(agent);
         }
     }
     void Frame() { engine->Step(Engine::kHeadlessDeltaTime); }

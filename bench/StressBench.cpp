@@ -257,17 +257,15 @@ public:
             if (human) ++alive;
         return alive;
     }
-    // Bullets flying or shrinking on their way back. The pools are made big enough never to grow, so the
-    // bullets are found once.
+    // Bullets flying or shrinking on their way back, looked up afresh at each count (the benchmarks count
+    // outside their timing): a reference kept from one count to the next would read empty once its bullet's
+    // pool hands it out again, and the count would fall to the few bullets never reused.
     int BulletsOut() {
-        if (_bullets.empty()) {
-            std::vector<Bullet*> all;
-            _level->GetComponentsInChildren<Bullet>(all, true);
-            for (Bullet* bullet : all) _bullets.emplace_back(bullet);
-        }
+        _bullets.clear();
+        _level->GetComponentsInChildren<Bullet>(_bullets, true);
         int out = 0;
-        for (const Ref<Bullet>& ref : _bullets)
-            if (Bullet* bullet = ref.Get(); bullet && (bullet->IsFlying() || bullet->IsReturning())) ++out;
+        for (const Bullet* bullet : _bullets)
+            if (bullet->IsFlying() || bullet->IsReturning()) ++out;
         return out;
     }
     int ShotsFired() {
@@ -301,7 +299,7 @@ private:
     std::vector<Unit*> _units;
     std::vector<Ref<Enemy>> _humans;
     std::vector<Ref<NavMeshAgent>> _planned;
-    std::vector<Ref<Bullet>> _bullets;
+    std::vector<Bullet*> _bullets;
     int _frame = 0;
     int _topUps = 0;
     bool _up = true;

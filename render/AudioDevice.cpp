@@ -7,7 +7,12 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/audio/Mixer.h"
@@ -40,12 +45,18 @@ struct AudioDevice::Impl {
 
     std::vector<float> mixed;  // main thread only
 
+    // A recording's file, and how many samples our callback handed SDL: the rest of the file is the
+    // silence SDL's thread writes while the device is still paused, before the first callback.
+    std::string recording;
+    size_t supplied = 0;  // guarded by `lock`
+
     static void Callback(void* user, Uint8* stream, int bytes) {
         static_cast<Impl*>(user)->Fill(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 2);
     }
 
     void Fill(int16_t* out, size_t need) {
         std::unique_lock<std::mutex> hold(lock);
+        supplied += need;
         if (closing && follow) {
             // SDL's thread goes round once more between our last samples and its own shutdown, writing a
             // buffer each time; without a pause a recording would gain silence for as long as that takes.
@@ -97,6 +108,29 @@ struct AudioDevice::Impl {
         changed.notify_all();
     }
 
+    // SDL's thread starts with the device paused and, with no delay set, writes silent buffers for as long
+    // as opening takes to return; on a loaded machine that is many buffers, and the recording would lag
+    // the game by them. Only a silent lead is cut, so a file SDL wrote otherwise is left as it is.
+    void CutPausedLead() const {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const auto size = fs::file_size(recording, error);
+        const size_t kept = supplied * sizeof(int16_t);
+        if (error || size <= kept) return;
+        std::vector<char> bytes;
+        {
+            std::ifstream in(recording, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (bytes.size() != size) return;
+        const size_t lead = bytes.size() - kept;
+        if (std::any_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(lead),
+                        [](char b) { return b != 0; }))
+            return;
+        std::ofstream out(recording, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data() + lead, static_cast<std::streamsize>(kept));
+    }
+
     size_t Queued() {
         std::lock_guard<std::mutex> hold(lock);
         return count;
@@ -115,6 +149,11 @@ std::unique_ptr<AudioDevice> AudioDevice::TryOpen(int sampleRate, std::string* w
     d.rate = sampleRate;
     const char* driver = SDL_GetCurrentAudioDriver();
     d.follow = driver && std::strcmp(driver, "disk") == 0;
+    if (d.follow) {
+        // Where SDL's disk driver writes when no device is named.
+        const char* file = SDL_getenv("SDL_DISKAUDIOFILE");
+        d.recording = file && *file ? file : "sdlaudio.raw";
+    }
     d.ring.assign(static_cast<size_t>(sampleRate) * 2, 0);
     d.mixed.reserve(static_cast<size_t>(sampleRate) / 10);
     SDL_AudioSpec want{};
@@ -151,6 +190,7 @@ AudioDevice::~AudioDevice() {
     d.changed.notify_all();
     SDL_CloseAudioDevice(d.device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (d.follow) d.CutPausedLead();
 }
 
 bool AudioDevice::followsGame() const {

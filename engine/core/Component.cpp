@@ -5,7 +5,10 @@
 
 namespace horde {
 
-Component::~Component() = default;
+Component::~Component() {
+    // The scheduler's walk holds a plain pointer to the owner of each timer.
+    StopAllTimers();
+}
 
 Transform& Component::transform() const {
     return _gameObject->transform();
@@ -57,6 +60,33 @@ void Component::StopAllRoutines() {
         routines.clear();
         _routines.swap(routines);
     }
+}
+
+TimerHandle Component::StartTimerRun(detail::TimerRun run, float period) {
+    // As with routines: an inactive object cannot start timers.
+    if (!_gameObject->activeInHierarchy() || _destroying) return {};
+    Scheduler& scheduler = Engine::Current().scheduler();
+    std::erase_if(_timers, [&](const TimerHandle& h) { return !scheduler.IsRunning(h); });
+    TimerHandle handle = scheduler.StartTimer(*this, run, period);
+    _timers.push_back(handle);
+    return handle;
+}
+
+void Component::StopTimer(TimerHandle& handle) {
+    if (Engine* e = Engine::TryCurrent()) e->scheduler().StopTimer(handle);
+    handle = {};
+}
+
+void Component::StopAllTimers() {
+    if (_timers.empty()) return;
+    Engine* e = Engine::TryCurrent();
+    if (!e) {
+        _timers.clear();
+        return;
+    }
+    // Stopping calls nothing back, so the list may be walked in place; its storage stays for a pooled object.
+    for (TimerHandle h : _timers) e->scheduler().StopTimer(h);
+    _timers.clear();
 }
 
 void Component::InvokeCallable(std::function<void()> call, float delay) {

@@ -58,6 +58,21 @@ public:
     // routines in play calls it when it wakes, so that the first start allocates nothing.
     void ReserveRoutines(size_t count) { _routines.reserve(count); }
 
+    // Calls `method` on this component every `period` seconds of game time (every frame for 0), the first
+    // time one period from now: what `for (;;) { co_await Helper::GetWait(period); Method(); }` does, without
+    // a coroutine to resume. Stopped with its handle, by StopAllTimers, when this component is destroyed or
+    // its object deactivated (not when only this component is disabled); an inactive object starts none.
+    // The member function is a template argument, `StartTimer<&Unit::MeasureSpread>(0.1f)`, so that the
+    // walk calls it directly.
+    template <auto Method>
+    TimerHandle StartTimer(float period) {
+        using T = detail::MemberClassOf<Method>;
+        static_assert(std::is_base_of_v<Component, T>, "a timer calls a member function of this component");
+        return StartTimerRun(&detail::RunTimersOf<T, Method>, period);
+    }
+    void StopTimer(TimerHandle& handle);
+    void StopAllTimers();
+
     // Calls `method` on this component after `delay` seconds of game time, unless it has been destroyed.
     template <class T>
     void Invoke(void (T::*method)(), float delay) {
@@ -99,6 +114,7 @@ private:
     friend class GameObject;
     friend class World;
     void InvokeMethod(detail::InvokeThunk thunk, const detail::MethodBytes& method, float delay);
+    TimerHandle StartTimerRun(detail::TimerRun run, float period);
     template <class T>
     static void CallInvoked(Component& self, const detail::MethodBytes& bytes) {
         void (T::*method)();
@@ -120,6 +136,7 @@ private:
     // Index in the world's Update, LateUpdate and FixedUpdate lists, -1 where it has no such hook.
     int32_t _hookSlots[3] = {-1, -1, -1};
     std::vector<RoutineHandle> _routines;
+    std::vector<TimerHandle> _timers;
 };
 
 template <class T>

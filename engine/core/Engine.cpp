@@ -108,6 +108,7 @@ void Engine::Step(double frameSeconds) {
     w.RunUpdate();
 
     s.RunTimed(c.time);
+    s.RunTimers(c.time);
     s.RunNextFrame();
     s.RunInvokes(c.time);
 

@@ -60,8 +60,9 @@ private:
 // A multicast event. Subscribers are identified by (object, member function) or by the id Subscribe returns,
 // so the same pair can be removed again. Raising with no subscribers does nothing. A handler may subscribe or
 // unsubscribe anyone while the event is raised: removed handlers are not called for the rest of that raise,
-// handlers added during a raise are first called on the next one. Subscribers that are engine objects are
-// skipped once destroyed, so a forgotten unsubscribe cannot call into freed memory.
+// handlers added during a raise are first called on the next one. A handler that an engine object stands
+// behind (the subscriber itself, or the lifetime given) is dropped when that object is destroyed, so a
+// forgotten unsubscribe cannot call into freed memory; the raise itself checks nothing per handler.
 template <class... Args>
 class Event {
 public:
@@ -70,26 +71,38 @@ public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+    ~Event() {
+        for (std::vector<Handler>* list : {&_handlers, &_added}) {
+            for (Handler& h : *list) {
+                if (h.link != 0) detail::UnlinkSubscription(h.link);
+                if (h.ownsCallable) delete static_cast<Function*>(h.target);
+            }
+        }
+    }
 
     template <class T>
     Id Subscribe(T* object, void (T::*method)(Args...)) {
-        Handler h = MemberHandler(object, method);
-        if constexpr (std::is_base_of_v<Object, T>) {
-            h.objectId = static_cast<Object*>(object)->Id();
-        } else if constexpr (std::is_polymorphic_v<T>) {
-            // Reached through an interface (a component subscribed as IListener*): still an engine object.
-            if (auto* engineObject = dynamic_cast<Object*>(object)) h.objectId = engineObject->Id();
-        }
-        return Add(std::move(h));
+        return Add(MemberHandler(object, method), LifetimeOf(object));
+    }
+    // The same with the member function named at compile time, `Subscribe<&Listener::OnValue>(listener)`:
+    // the raise then calls it directly, inlined into the walk over a run of such handlers, where a member
+    // function given at run time costs an indirect call. Unsubscribe(object, method) finds either form.
+    template <auto Method>
+    Id Subscribe(detail::MemberClassOf<Method>* object) {
+        using T = detail::MemberClassOf<Method>;
+        Handler h;
+        h.invoke = &CallBound<T, Method>;
+        h.target = object;
+        h.key = KeyOf(Method);
+        h.hasKey = true;
+        return Add(h, LifetimeOf(object));
     }
     // A member function of a plain object that lives inside an engine object (a state of a component's
-    // state machine): skipped once `lifetime` is destroyed. Needs no callable, so subscribing allocates
+    // state machine): dropped once `lifetime` is destroyed. Needs no callable, so subscribing allocates
     // nothing once the event's list has grown. Keep the id to unsubscribe.
     template <class T>
     Id Subscribe(T* object, void (T::*method)(Args...), const Object& lifetime) {
-        Handler h = MemberHandler(object, method);
-        h.objectId = lifetime.Id();
-        return Add(std::move(h));
+        return Add(MemberHandler(object, method), lifetime.Id());
     }
     template <class T>
     bool Unsubscribe(T* object, void (T::*method)(Args...)) {
@@ -104,11 +117,10 @@ public:
     // object.
     Id Subscribe(std::function<void(Args...)> callable, const Object* lifetime = nullptr) {
         Handler h;
-        h.callable = std::make_unique<std::function<void(Args...)>>(std::move(callable));
-        h.invoke = &CallFunction;
-        h.target = h.callable.get();
-        if (lifetime) h.objectId = lifetime->Id();
-        return Add(std::move(h));
+        h.invoke = &CallFunctions;
+        h.target = new Function(std::move(callable));
+        h.ownsCallable = true;
+        return Add(h, lifetime ? lifetime->Id() : ObjectId{});
     }
     bool Unsubscribe(Id id) {
         return RemoveFirst([id](const Handler& h) { return h.id == id; });
@@ -117,16 +129,13 @@ public:
     void Raise(Args... args) {
         if (_live == 0) return;
         ++_raising;
-        // Handlers appended during the raise sit in _added and wait for the next raise; nothing here moves
-        // while handlers run, so the list is walked in place, without a copy.
-        const Handler* handlers = _handlers.data();
-        const size_t end = _handlers.size();
-        for (size_t i = 0; i < end; ++i) {
-            const Handler& h = handlers[i];
-            if (!h.alive) continue;
-            if (h.objectId && !Object::IsAlive(h.objectId)) continue;
-            h.invoke(h, args...);
-        }
+        // Handlers appended during the raise sit in _added and wait for the next raise, and removed ones stay
+        // in place until it ends, so the list is walked in place, without a copy. Each invoker calls the run
+        // of handlers of its kind that starts here and says where the run ended: a removed handler's invoker
+        // changes as it is removed, which ends the run before it.
+        const Handler* at = _handlers.data();
+        const Handler* const end = at + _handlers.size();
+        while (at != end) at = at->invoke(at, end, args...);
         if (--_raising == 0 && (_dead > 0 || !_added.empty())) Compact();
     }
     void operator()(Args... args) { Raise(args...); }
@@ -148,38 +157,76 @@ public:
     }
 
 private:
+    using Function = std::function<void(Args...)>;
     struct MethodKey {
         alignas(void*) unsigned char bytes[2 * sizeof(void*)] = {};
     };
     struct Handler;
-    // One plain call per handler: a member function is called straight from its key, with no callable
-    // object in between.
-    using Invoker = void (*)(const Handler&, Args...);
+    // Calls the handlers from `first` on that share this invoker, up to `end`; returns the first it did not
+    // call.
+    using Invoker = const Handler* (*)(const Handler* first, const Handler* end, Args...);
+    // One plain call per handler: a member function is called straight from its key, with no callable object
+    // in between. Kept trivially copyable (a free callable is owned through `target`) so that the list moves
+    // as plain memory and subscribing allocates nothing once it has grown.
     struct Handler {
         Invoker invoke = nullptr;
-        void* target = nullptr;  // the subscriber as its own type, or the callable below
+        void* target = nullptr;  // the subscriber as its own type, or the owned callable
         MethodKey key;
-        ObjectId objectId;  // skipped once this engine object is destroyed
         Id id = 0;
-        bool alive = true;
+        uint32_t link = 0;  // the subscriber's link (dropped when it is destroyed), 0 for none
         bool hasKey = false;
-        std::unique_ptr<std::function<void(Args...)>> callable;  // free callables only
+        bool ownsCallable = false;
     };
+    // Where a link finds its handler: an index in _handlers, or one in _added with this bit.
+    static constexpr uint32_t kInAdded = 0x80000000u;
 
-    template <class T, class Method>
-    static void CallMember(const Handler& h, Args... args) {
-        Method method;
-        std::memcpy(&method, h.key.bytes, sizeof(Method));
-        (static_cast<T*>(h.target)->*method)(std::forward<Args>(args)...);
+    template <class T>
+    static ObjectId LifetimeOf(T* object) {
+        if constexpr (std::is_base_of_v<Object, T>) {
+            return static_cast<Object*>(object)->Id();
+        } else if constexpr (std::is_polymorphic_v<T>) {
+            // Reached through an interface (a component subscribed as IListener*): still an engine object.
+            if (auto* engineObject = dynamic_cast<Object*>(object)) return engineObject->Id();
+        }
+        return {};
     }
-    static void CallFunction(const Handler& h, Args... args) {
-        (*static_cast<std::function<void(Args...)>*>(h.target))(std::forward<Args>(args)...);
+
+    template <class T, auto Method>
+    static const Handler* CallBound(const Handler* h, const Handler* end, Args... args) {
+        do {
+            (static_cast<T*>(h->target)->*Method)(args...);
+            ++h;
+        } while (h != end && h->invoke == &CallBound<T, Method>);
+        return h;
+    }
+    template <class T, class Method>
+    static const Handler* CallMembers(const Handler* h, const Handler* end, Args... args) {
+        // Read again before each call: the call may remove the handlers after it.
+        do {
+            Method method;
+            std::memcpy(&method, h->key.bytes, sizeof(Method));
+            (static_cast<T*>(h->target)->*method)(args...);
+            ++h;
+        } while (h != end && h->invoke == &CallMembers<T, Method>);
+        return h;
+    }
+    static const Handler* CallFunctions(const Handler* h, const Handler* end, Args... args) {
+        do {
+            (*static_cast<Function*>(h->target))(args...);
+            ++h;
+        } while (h != end && h->invoke == &CallFunctions);
+        return h;
+    }
+    static const Handler* SkipRemoved(const Handler* h, const Handler* end, Args...) {
+        do ++h;
+        while (h != end && h->invoke == &SkipRemoved);
+        return h;
     }
 
     template <class T, class Method>
     static Handler MemberHandler(T* object, Method method) {
         Handler h;
-        h.invoke = &CallMember<T, Method>;
+        h.invoke = &CallMembers<T, Method>;
         h.target = object;
         h.key = KeyOf(method);
         h.hasKey = true;
@@ -188,9 +235,9 @@ private:
 
     template <class Pred>
     bool RemoveFirst(Pred pred) {
-        for (auto* list : {&_handlers, &_added}) {
+        for (std::vector<Handler>* list : {&_handlers, &_added}) {
             for (Handler& h : *list) {
-                if (h.alive && pred(h)) {
+                if (h.invoke != &SkipRemoved && pred(h)) {
                     Remove(h);
                     return true;
                 }
@@ -207,26 +254,62 @@ private:
         return key;
     }
 
-    Id Add(Handler h) {
-        h.id = ++_nextId;
+    Id Add(Handler h, ObjectId lifetime) {
+        const Id id = h.id = ++_nextId;
         ++_live;
         // During a raise the running handler lives in _handlers, so that vector must not reallocate.
-        std::vector<Handler>& target = _raising > 0 ? _added : _handlers;
-        target.push_back(std::move(h));
-        return target.back().id;
+        std::vector<Handler>& list = _raising > 0 ? _added : _handlers;
+        const auto position =
+            static_cast<uint32_t>(_raising > 0 ? (_added.size() | kInAdded) : _handlers.size());
+        const bool dead = lifetime && !Object::IsAlive(lifetime);
+        if (lifetime && !dead) h.link = detail::LinkSubscription(lifetime, this, &DropLinked, position);
+        list.push_back(h);
+        // A subscriber already destroyed would never be called: it is taken off at once.
+        if (dead) Remove(list.back());
+        return id;
+    }
+    // The subscriber behind a handler is being destroyed; its link is already gone.
+    static void DropLinked(void* event, uint32_t position) {
+        auto& self = *static_cast<Event*>(event);
+        Handler& h = (position & kInAdded) ? self._added[position & ~kInAdded] : self._handlers[position];
+        h.link = 0;
+        self.Remove(h);
     }
     void Remove(Handler& h) {
-        if (!h.alive) return;
+        if (h.invoke == &SkipRemoved) return;
         // The slot and its callable stay until the raise ends: the handler may be the one running now.
-        h.alive = false;
+        h.invoke = &SkipRemoved;
+        if (h.link != 0) detail::UnlinkSubscription(std::exchange(h.link, 0));
         --_live;
         ++_dead;
         if (_raising == 0) Compact();
     }
+    static void Release(Handler& h) {
+        if (h.ownsCallable) delete static_cast<Function*>(h.target);
+    }
     void Compact() {
-        std::erase_if(_handlers, [](const Handler& h) { return !h.alive; });
-        for (Handler& h : _added)
-            if (h.alive) _handlers.push_back(std::move(h));
+        size_t kept = 0;
+        for (size_t i = 0; i < _handlers.size(); ++i) {
+            Handler& h = _handlers[i];
+            if (h.invoke == &SkipRemoved) {
+                Release(h);
+                continue;
+            }
+            if (kept != i) {
+                _handlers[kept] = h;
+                if (h.link != 0) detail::MoveSubscription(h.link, static_cast<uint32_t>(kept));
+            }
+            ++kept;
+        }
+        _handlers.resize(kept);
+        for (Handler& h : _added) {
+            if (h.invoke == &SkipRemoved) {
+                Release(h);
+                continue;
+            }
+            if (h.link != 0) detail::MoveSubscription(h.link, static_cast<uint32_t>(_handlers.size()));
+            _handlers.push_back(h);
+        }
         _added.clear();
         _dead = 0;
     }
@@ -259,6 +342,10 @@ public:
     template <class T>
     Id Subscribe(T* object, void (T::*method)(Args...), const Object& lifetime) const {
         return _event->Subscribe(object, method, lifetime);
+    }
+    template <auto Method>
+    Id Subscribe(detail::MemberClassOf<Method>* object) const {
+        return _event->template Subscribe<Method>(object);
     }
     Id Subscribe(std::function<void(Args...)> callable, const Object* lifetime = nullptr) const {
         return _event->Subscribe(std::move(callable), lifetime);

@@ -13,6 +13,52 @@ namespace horde {
 
 namespace detail {
 HORDE_CONSTINIT_DEFINITION ObjectTable objectTable;
+HORDE_CONSTINIT_DEFINITION SubscriptionLinks subscriptionLinks;
+
+uint32_t LinkSubscription(ObjectId subscriber, void* event, void (*drop)(void*, uint32_t),
+                          uint32_t position) {
+    if (!Object::IsAlive(subscriber)) return 0;
+    SubscriptionLinks& t = subscriptionLinks;
+    if (t.links.empty()) t.links.push_back(SubscriptionLink{});
+    uint32_t index;
+    if (!t.free.empty()) {
+        index = t.free.back();
+        t.free.pop_back();
+    } else {
+        index = static_cast<uint32_t>(t.links.size());
+        t.links.push_back(SubscriptionLink{});
+    }
+    ObjectSlot& slot = objectTable.slots[subscriber.index];
+    t.links[index] = {event, drop, position, subscriber.index, 0, slot.subscriptions};
+    if (slot.subscriptions != 0) t.links[slot.subscriptions].prev = index;
+    slot.subscriptions = index;
+    return index;
+}
+
+void UnlinkSubscription(uint32_t index) {
+    SubscriptionLinks& t = subscriptionLinks;
+    SubscriptionLink& link = t.links[index];
+    if (link.prev != 0) {
+        t.links[link.prev].next = link.next;
+    } else {
+        objectTable.slots[link.object].subscriptions = link.next;
+    }
+    if (link.next != 0) t.links[link.next].prev = link.prev;
+    link = SubscriptionLink{};
+    t.free.push_back(index);
+}
+
+namespace {
+// The object is going: every event it subscribed to drops the handler. A drop may remove other handlers and
+// so move links, never unlink another of this object's: take the head each time.
+void DropSubscriptions(uint32_t objectIndex) {
+    while (const uint32_t head = objectTable.slots[objectIndex].subscriptions) {
+        const SubscriptionLink link = subscriptionLinks.links[head];
+        UnlinkSubscription(head);
+        link.drop(link.event, link.position);
+    }
+}
+}  // namespace
 
 namespace {
 constexpr std::size_t kObjectClass = 16;     // bytes per size class; keeps blocks 16-byte aligned
@@ -111,6 +157,7 @@ void Object::Retire() {
     ++s.generation;
     s.leaseStamp = (s.leaseStamp + 1) & ~detail::kLeasedReference;
     --t.live;
+    if (s.subscriptions != 0) detail::DropSubscriptions(_id.index);
 }
 
 Object::~Object() {

@@ -31,6 +31,7 @@ struct ObjectSlot {
     // Changes at every lease and every destruction, never repeats for the slot (31 bits): what a reference
     // taken during a lease checks, so that it fits beside the index in one word.
     uint32_t leaseStamp = 0;
+    uint32_t subscriptions = 0;  // the first of the object's subscription links, 0 for none
 };
 // A reference's check word: the generation for one taken before any lease, else this flag and the stamp.
 constexpr uint32_t kLeasedReference = 0x80000000u;
@@ -41,6 +42,40 @@ struct ObjectTable {
     size_t live = 0;
 };
 extern HORDE_CONSTINIT_DECLARATION ObjectTable objectTable;
+
+// The class of a pointer to member function given as a template argument.
+template <class M>
+struct MemberClass;
+template <class R, class C, class... A>
+struct MemberClass<R (C::*)(A...)> {
+    using type = C;
+};
+template <auto Method>
+using MemberClassOf = typename MemberClass<decltype(Method)>::type;
+
+// An event handler that an engine object stands behind, chained from the object's slot. When the object is
+// destroyed its events are told to drop the handlers at once, so raising an event needs no check per handler
+// of whether its subscriber still lives. The event unlinks its side when a handler is removed or the event
+// itself goes.
+struct SubscriptionLink {
+    void* event = nullptr;
+    void (*drop)(void* event, uint32_t position) = nullptr;
+    uint32_t position = 0;  // where the event keeps the handler; the event updates it as handlers move
+    uint32_t object = 0;    // the subscriber's slot
+    uint32_t prev = 0;
+    uint32_t next = 0;
+};
+struct SubscriptionLinks {
+    std::vector<SubscriptionLink> links;  // index 0 is never handed out
+    std::vector<uint32_t> free;
+};
+extern HORDE_CONSTINIT_DECLARATION SubscriptionLinks subscriptionLinks;
+// Chains a handler to a live object and returns the link; 0 (nothing chained) when the object is gone.
+uint32_t LinkSubscription(ObjectId subscriber, void* event, void (*drop)(void*, uint32_t), uint32_t position);
+void UnlinkSubscription(uint32_t link);
+inline void MoveSubscription(uint32_t link, uint32_t position) {
+    subscriptionLinks.links[link].position = position;
+}
 
 // Engine objects and coroutine frames come from blocks kept per size class, so those of one type created
 // together sit together in memory (the frame's walks over components and routines stay in cache), and a

@@ -23,6 +23,16 @@ struct RoutineHandle {
     bool operator==(const RoutineHandle&) const = default;
 };
 
+// Handle of a running timer (Component::StartTimer). Reads as not running once the timer was stopped; stale
+// handles are harmless.
+struct TimerHandle {
+    uint32_t slot = 0;
+    uint32_t generation = 0;
+    bool IsRunning() const;
+    explicit operator bool() const { return IsRunning(); }
+    bool operator==(const TimerHandle&) const = default;
+};
+
 namespace detail {
 // Coroutine frames come from free lists kept per size class, so a pooled object that starts the same
 // routine each time it is taken allocates nothing once warm. Frames above the largest class use the heap.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -28,6 +29,7 @@ Scheduler& CurrentScheduler() {
 
 Scheduler::Scheduler() {
     _slots.push_back(Slot{});
+    _timerSlots.push_back(TimerSlot{});
 }
 
 Scheduler::~Scheduler() {
@@ -168,6 +170,15 @@ void Scheduler::ResumeContinuation(detail::TaskState& state) {
 void Scheduler::BeginFrame() {
     for (const NewSleeper& s : _newSleepers) InsertSleeper(_timed[s.queue], s.sleeper);
     _newSleepers.clear();
+    if (_stoppedTimers > 0) DropStoppedTimers();
+    for (const Timer& t : _newTimers) {
+        if (!t.owner) continue;  // stopped before it ever ran
+        TimerSlot& slot = _timerSlots[t.slot];
+        slot.pending = false;
+        slot.index = static_cast<uint32_t>(_timers.size());
+        _timers.push_back(t);
+    }
+    _newTimers.clear();
     // Whatever was parked during the last frame becomes due now; what parks from here on waits a frame.
     _nextFrameReady.swap(_nextFrame);
 }
@@ -291,6 +302,67 @@ void Scheduler::RunInvokes(double now) {
     _dueInvokes.clear();
 }
 
+// --- timers
+
+TimerHandle Scheduler::StartTimer(Component& owner, detail::TimerRun run, float period) {
+    uint32_t index;
+    if (!_freeTimerSlots.empty()) {
+        index = _freeTimerSlots.back();
+        _freeTimerSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(_timerSlots.size());
+        _timerSlots.push_back(TimerSlot{});
+    }
+    TimerSlot& slot = _timerSlots[index];
+    slot.used = true;
+    slot.pending = true;
+    slot.index = static_cast<uint32_t>(_newTimers.size());
+    // Counted from now as a routine's wait is, so a routine turned into a timer keeps its frames.
+    _newTimers.push_back({Time::time() + static_cast<double>(period), &owner, run, period, index});
+    ++_timerCount;
+    return {index, slot.generation};
+}
+
+void Scheduler::StopTimer(TimerHandle handle) {
+    if (!IsRunning(handle)) return;
+    TimerSlot& slot = _timerSlots[handle.slot];
+    Timer& t = TimerAt(slot);
+    // The record stays where it is until no walk can be over it; it only stops being due.
+    t.due = std::numeric_limits<double>::infinity();
+    t.owner = nullptr;
+    t.slot = 0;
+    if (!slot.pending) ++_stoppedTimers;
+    slot.used = false;
+    ++slot.generation;
+    _freeTimerSlots.push_back(handle.slot);
+    --_timerCount;
+}
+
+void Scheduler::DropStoppedTimers() {
+    assert(!_walkingTimers && "the timer list must not move while it is walked");
+    size_t kept = 0;
+    for (size_t i = 0; i < _timers.size(); ++i) {
+        if (!_timers[i].owner) continue;
+        if (kept != i) _timers[kept] = _timers[i];
+        _timerSlots[_timers[kept].slot].index = static_cast<uint32_t>(kept);
+        ++kept;
+    }
+    _timers.resize(kept);
+    _stoppedTimers = 0;
+}
+
+void Scheduler::RunTimers(double now) {
+    const double due = now + kTimeEpsilon;
+    // Timers started during the walk wait in _newTimers and stopped ones are dropped only after it, so the
+    // list neither grows nor moves under the calls; one stopped during the walk only reads as never due.
+    _walkingTimers = true;
+    Timer* t = _timers.data();
+    Timer* const end = t + _timers.size();
+    while (t != end) t = t->run(t, end, due, now);
+    _walkingTimers = false;
+    if (_stoppedTimers > 0) DropStoppedTimers();
+}
+
 void Scheduler::StopAll() {
     for (uint32_t i = 1; i < _slots.size(); ++i)
         if (_slots[i].used && !_slots[i].running) Release(i);
@@ -301,6 +373,11 @@ void Scheduler::StopAll() {
     _fixed.clear();
     _endOfFrame.clear();
     _invokes.clear();
+    for (uint32_t i = 1; i < _timerSlots.size(); ++i)
+        if (_timerSlots[i].used) StopTimer({i, _timerSlots[i].generation});
+    _timers.clear();
+    _newTimers.clear();
+    _stoppedTimers = 0;
 }
 
 // --- coroutine frames
@@ -318,6 +395,11 @@ void FreeFrame(void* frame, std::size_t size) noexcept {
 // -------------------------------------------------------------------------------------------
 
 bool RoutineHandle::IsRunning() const {
+    Engine* e = Engine::TryCurrent();
+    return e && e->scheduler().IsRunning(*this);
+}
+
+bool TimerHandle::IsRunning() const {
     Engine* e = Engine::TryCurrent();
     return e && e->scheduler().IsRunning(*this);
 }

@@ -16,12 +16,44 @@ namespace horde {
 class Component;
 class World;
 
+namespace detail {
+// A timer as the scheduler keeps it. `run` calls the timers due from `first` on that share it, up to `end`,
+// and says where that run ended: it is made for one member function of one component type, which it calls
+// directly, so a run of timers of one kind costs what a loop written for them would.
+struct TimerRecord;
+using TimerRun = TimerRecord* (*)(TimerRecord* first, TimerRecord* end, double due, double now);
+struct TimerRecord {
+    double due;  // +infinity once stopped: the walk then passes it by on the one test it makes anyway
+    Component* owner;
+    TimerRun run;
+    float period;
+    uint32_t slot;
+};
+template <class T, auto Method>
+TimerRecord* RunTimersOf(TimerRecord* t, TimerRecord* end, double due, double now) {
+    // `t` stays valid across the call: the list neither grows nor moves while it is walked.
+    do {
+        if (t->due <= due) {
+            t->due = now + static_cast<double>(t->period);
+            (static_cast<T*>(t->owner)->*Method)();
+        }
+        ++t;
+    } while (t != end && t->run == &RunTimersOf<T, Method>);
+    return t;
+}
+}  // namespace detail
+
 // Runs timed routines, tasks and delayed invocations for one engine. Every suspended coroutine sits in a slot
 // with a generation, so queues and handles that outlive it read as stale instead of resuming freed frames.
 //
 // What it costs per frame is what is due: routines waiting a frame sit in a dense list, and those sleeping
 // for a time sit in one queue per distinct duration (the shared wait objects make durations few), which
 // stays ordered by waking time as sleepers are appended, so nothing asleep is looked at before it is due.
+//
+// Timers are the cheap form of a routine that only repeats a wait and a call: plain records (the component,
+// its member function, the period, the next due time) in one packed list walked once a frame in the order
+// they were started, with no coroutine to resume. A component's timers are stopped before it goes inactive or
+// is destroyed, so the walk holds a plain pointer to it and checks nothing but the due time.
 class Scheduler {
 public:
     Scheduler();
@@ -72,6 +104,16 @@ public:
     void CancelInvokes(ObjectId owner);
     bool HasInvokes(ObjectId owner) const;
 
+    // Calls `method` on `owner` every `period` seconds of game time from now (every frame for 0), never in
+    // the frame it was started. The owner stops its timers before it goes inactive or is destroyed.
+    TimerHandle StartTimer(Component& owner, detail::TimerRun run, float period);
+    void StopTimer(TimerHandle handle);
+    bool IsRunning(TimerHandle handle) const {
+        return handle.slot != 0 && handle.slot < _timerSlots.size() &&
+               _timerSlots[handle.slot].generation == handle.generation && _timerSlots[handle.slot].used;
+    }
+    size_t TimerCount() const { return _timerCount; }
+
     // Frame phases. BeginFrame makes what was queued during the last frame due, so nothing queued in a frame
     // resumes in that same frame's timed or next-frame phase. The phases run inside the engine's frame, which
     // already keeps destroyed objects' memory for the whole of it.
@@ -81,6 +123,7 @@ public:
     void RunFixedStep();
     void RunEndOfFrame();
     void RunInvokes(double now);
+    void RunTimers(double now);
 
     void StopAll();
 
@@ -147,6 +190,19 @@ private:
         std::function<void()> call;  // or a callable
     };
 
+    using Timer = detail::TimerRecord;
+    // Where a timer's record sits; records move when stopped ones are dropped, handles keep the slot.
+    struct TimerSlot {
+        uint32_t index = 0;
+        uint32_t generation = 1;
+        bool used = false;
+        bool pending = false;  // in _newTimers, not yet in _timers
+    };
+    Timer& TimerAt(const TimerSlot& slot) {
+        return slot.pending ? _newTimers[slot.index] : _timers[slot.index];
+    }
+    void DropStoppedTimers();
+
     uint32_t Allocate(std::coroutine_handle<> handle, ObjectId owner);
     // Runs one segment; with `hold`, keeps destroyed objects' memory around it (outside the frame's phases).
     void Resume(uint32_t slot, bool hold);
@@ -181,6 +237,14 @@ private:
     ParkedList _endOfFrame, _endOfFrameScratch;
     std::vector<Invocation> _invokes;  // kept sorted on (at, order)
     std::vector<Invocation> _dueInvokes;
+
+    std::vector<Timer> _timers;     // in the order they were started
+    std::vector<Timer> _newTimers;  // started during this frame; join _timers at the next BeginFrame
+    std::vector<TimerSlot> _timerSlots;
+    std::vector<uint32_t> _freeTimerSlots;
+    size_t _timerCount = 0;
+    size_t _stoppedTimers = 0;  // records in _timers still to drop
+    bool _walkingTimers = false;
 };
 
 // --- the awaiters' side, inline: a suspension costs a push onto a list

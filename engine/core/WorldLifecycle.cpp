@@ -49,6 +49,7 @@ void World::Deliver(const Delivery& d) {
             Refresh(*c);  // the OnDisable it is owed comes first
             c->_destroyed = true;
             c->StopAllRoutines();
+            c->StopAllTimers();
             c->CancelInvoke();
             if (c->_awake) c->OnDestroy();
             RemoveBehaviour(*c);
@@ -58,7 +59,10 @@ void World::Deliver(const Delivery& d) {
 
 void World::Refresh(Component& c) {
     const GameObject& o = *c._gameObject;
-    if (!o._activeInHierarchy || c._destroying) c.StopAllRoutines();
+    if (!o._activeInHierarchy || c._destroying) {
+        c.StopAllRoutines();
+        c.StopAllTimers();
+    }
     bool want = c._awake && !c._destroying && c._enabled && o._activeInHierarchy;
     if (want == c._enabledInHierarchy) return;
     c._enabledInHierarchy = want;

@@ -301,6 +301,14 @@ void PhysicsWorld::Impl::FindContacts() {
     btBroadphasePairArray& pairs = _world.getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
         btBroadphasePair& pair = pairs[i];
+        // Paired by their padded boxes, most pairs are apart; their own boxes, beside the pair's links, say
+        // so before anything reads the colliders.
+        const btBroadphaseProxy& b0 = *pair.m_pProxy0;
+        const btBroadphaseProxy& b1 = *pair.m_pProxy1;
+        if (b0.m_aabbMin.x() > b1.m_aabbMax.x() || b1.m_aabbMin.x() > b0.m_aabbMax.x() ||
+            b0.m_aabbMin.z() > b1.m_aabbMax.z() || b1.m_aabbMin.z() > b0.m_aabbMax.z() ||
+            b0.m_aabbMin.y() > b1.m_aabbMax.y() || b1.m_aabbMin.y() > b0.m_aabbMax.y())
+            continue;
         Proxy& p0 = ProxyOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
         Proxy& p1 = ProxyOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
         PairKind kind = Relation(p0, p1);

@@ -17,8 +17,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Proxy& other = ProxyOf(proxy);
         if (Relation(self, other, layerMasks) == PairKind::None) return false;
-        // The broadphase's boxes are wide (kBroadphaseMargin): a bullet's sweep through a crowd overlaps many
-        // of them. Only shapes whose bounding balls come within reach of the swept ball are cast against.
+        // A bullet's sweep through a crowd meets many boxes; only shapes whose bounding balls come within
+        // reach of the swept ball are cast against.
         const Vec3 path = to - from;
         const float length2 = glm::dot(path, path);
         const float t =
@@ -75,7 +75,7 @@ void PhysicsWorld::Impl::Integrate(float dt) {
 }
 
 void PhysicsWorld::Impl::CastShape(btConvexShape& shape, const btTransform& from, const btTransform& to,
-                                   btCollisionWorld::ConvexResultCallback& callback) {
+                                   uint32_t layers, btCollisionWorld::ConvexResultCallback& callback) {
     if ((to.getOrigin() - from.getOrigin()).length2() > kShortRay * kShortRay) {
         _world.convexSweepTest(&shape, from, to, callback);
         return;
@@ -94,8 +94,7 @@ void PhysicsWorld::Impl::CastShape(btConvexShape& shape, const btTransform& from
     low.setMin(to.getOrigin());
     high.setMax(to.getOrigin());
     const btDbvtVolume box = btDbvtVolume::FromMM(low + shapeLow, high + shapeHigh);
-    ForEachLeafIn(box, [&](void* data) {
-        auto* proxy = static_cast<btBroadphaseProxy*>(data);
+    _broadphase.ForEachProxyIn(box, layers, [&](btBroadphaseProxy* proxy) {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!callback.needsCollision(proxy)) return;
         btCollisionWorld::objectQuerySingle(&shape, from, to, object, object->getCollisionShape(),
@@ -122,7 +121,7 @@ float PhysicsWorld::Impl::Sweep(Rigidbody& body, const Vec3& p0, const Quat& q0,
         _sweepHits.clear();
         SweepCallback callback(_layerMasks, self, FromBt(from.getOrigin()), FromBt(to.getOrigin()),
                                _sweepHits);
-        CastShape(*self.shape, from, to, callback);
+        CastShape(*self.shape, from, to, _layerMasks[self.layer], callback);
         for (SweepHit& hit : _sweepHits) {
             float nl = glm::length(hit.normal);
             Vec3 approximate = nl > 0 ? hit.normal / nl : -d / length;

@@ -226,10 +226,10 @@ bool RaySegment(const Ray& ray, float maxDistance, btVector3& from, btVector3& t
 }
 }  // namespace
 
-void PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to,
+void PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to, uint32_t layers,
                                  btBroadphaseRayCallback& callback) {
     if ((to - from).length2() > kShortRay * kShortRay) {
-        _broadphase.rayTest(from, to, callback);
+        _broadphase.RayTest(from, to, callback, layers);
         return;
     }
     // A short ray's box is small (a ground probe's is a line), and testing boxes against it is cheaper than
@@ -239,7 +239,7 @@ void PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to,
     low.setMin(to);
     high.setMax(to);
     const btDbvtVolume box = btDbvtVolume::FromMM(low, high);
-    ForEachLeafIn(box, [&](void* data) { callback.process(static_cast<const btBroadphaseProxy*>(data)); });
+    _broadphase.ForEachProxyIn(box, layers, [&](btBroadphaseProxy* proxy) { callback.process(proxy); });
 }
 
 int PhysicsWorld::RaycastAll(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance, int layerMask,
@@ -251,7 +251,7 @@ int PhysicsWorld::RaycastAll(const Ray& ray, std::vector<RaycastHit>& hits, floa
     Impl& impl = *_impl;
     impl.SyncMoved();
     RayCallback callback(layerMask, impl.QueryHitsTriggers(triggers), false, from, to, distance, hits);
-    impl.CastRay(from, to, callback);
+    impl.CastRay(from, to, static_cast<uint32_t>(layerMask), callback);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
         return World::SequenceOf(*a.collider) < World::SequenceOf(*b.collider);
@@ -269,7 +269,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
     std::vector<RaycastHit>& hits = impl._rayScratch;
     hits.clear();
     RayCallback callback(layerMask, impl.QueryHitsTriggers(triggers), true, from, to, distance, hits);
-    impl.CastRay(from, to, callback);
+    impl.CastRay(from, to, static_cast<uint32_t>(layerMask), callback);
     if (hits.empty()) return false;
     hit = hits.front();
     return true;

@@ -45,6 +45,40 @@ Vec3 SurfaceNormal(const Proxy& p, const Vec3& point, const Vec3& fallback) {
 
 }  // namespace physics_detail
 
+// The box Bullet's collision world gives a shape (its own box grown by the contact threshold), to the bit,
+// but without the world's checks and the virtual calls through the shape, paid for every collider that moves.
+void PhysicsWorld::Impl::ShapeBox(const Proxy& p, btVector3& low, btVector3& high) const {
+    const btTransform& pose = p.object.getWorldTransform();
+    const btMatrix3x3 turn = pose.getBasis().absolute();
+    btVector3 half(0, 0, 0);
+    switch (p.dims.kind) {
+        case Collider::Shape::Kind::Sphere: {
+            const btScalar r = static_cast<const btSphereShape*>(p.shape)->getRadius();
+            half = btVector3(r, r, r);
+            break;
+        }
+        case Collider::Shape::Kind::Box: {
+            const auto& box = *static_cast<const btBoxShape*>(p.shape);
+            const btScalar margin = box.getMarginNV();
+            half = (box.getHalfExtentsWithoutMargin() + btVector3(margin, margin, margin))
+                       .dot3(turn[0], turn[1], turn[2]);
+            break;
+        }
+        case Collider::Shape::Kind::Capsule: {
+            const auto& capsule = *static_cast<const btCapsuleShape*>(p.shape);
+            const btScalar r = capsule.getRadius();
+            btVector3 local(r, r, r);
+            local[capsule.getUpAxis()] = r + capsule.getHalfHeight();
+            half = local.dot3(turn[0], turn[1], turn[2]);
+            break;
+        }
+    }
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    low = pose.getOrigin() - half - threshold;
+    high = pose.getOrigin() + half + threshold;
+}
+
 void PhysicsWorld::Impl::BuildShape(Proxy& p, const Collider::Shape& s) {
     p.DestroyShape();
     switch (s.kind) {
@@ -115,15 +149,19 @@ void PhysicsWorld::Impl::Sync(Proxy& p) {
     if (shapeChanged) BuildShape(p, shape);
     const bool moved = position != p.position || rotation != p.rotation;
     if (shapeChanged || moved) {
-        if (p.synced && moved) p.moving = true;
+        if (p.synced && moved && !p.moving) {
+            p.moving = true;
+            if (btBroadphaseProxy* handle = p.object.getBroadphaseHandle()) _broadphase.SetMoving(*handle);
+        }
         p.object.setWorldTransform(btTransform(ToBt(rotation), ToBt(position)));
         p.position = position;
         p.rotation = rotation;
         p.synced = true;
         if (p.inWorld) {
-            // Bullet reads its margin from a global at each box update.
-            gDbvtMargin = p.moving ? kBroadphaseMargin : kStillMargin;
-            _world.updateSingleAabb(&p.object);
+            _broadphase.margin = p.moving ? kBroadphaseMargin : kStillMargin;
+            btVector3 low, high;
+            ShapeBox(p, low, high);
+            _broadphase.setAabb(p.object.getBroadphaseHandle(), low, high, &_dispatcher);
         }
     }
     if (layerChanged) FindPairsOf(p);

@@ -86,9 +86,6 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner)
       _world(&_dispatcher, &_broadphase, &_configuration) {
     std::fill(std::begin(_layerMasks), std::end(_layerMasks), ~0u);
     _world.setForceUpdateAllAabbs(false);
-    // Process-wide (Bullet keeps it in a global); every world here wants the same.
-    gDbvtMargin = kBroadphaseMargin;
-    _treeStack.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -154,21 +151,17 @@ void PhysicsWorld::Impl::ApplyFilter(Proxy& p) {
     if (p.parked) {
         handle->m_collisionFilterGroup = 0;
         handle->m_collisionFilterMask = 0;
-        return;
+    } else {
+        handle->m_collisionFilterGroup = static_cast<int>(1u << p.layer);
+        handle->m_collisionFilterMask = static_cast<int>(_layerMasks[p.layer]);
     }
-    handle->m_collisionFilterGroup = static_cast<int>(1u << p.layer);
-    handle->m_collisionFilterMask = static_cast<int>(_layerMasks[p.layer]);
+    _broadphase.Refile(*handle);
 }
 
 void PhysicsWorld::Impl::FindPairsOf(Proxy& p) {
-    auto* handle = static_cast<btDbvtProxy*>(p.object.getBroadphaseHandle());
-    if (!handle || !handle->leaf || p.parked) return;
-    btOverlappingPairCache* cache = _broadphase.getOverlappingPairCache();
-    const btDbvtVolume& volume = handle->leaf->volume;
-    ForEachLeafIn(volume, [&](void* data) {
-        auto* other = static_cast<btDbvtProxy*>(data);
-        if (other != handle) cache->addOverlappingPair(handle, other);  // filtered by group and mask
-    });
+    btBroadphaseProxy* handle = p.object.getBroadphaseHandle();
+    if (!handle || p.parked) return;
+    _broadphase.FindPairs(*handle);
 }
 
 // --- registration
@@ -259,20 +252,10 @@ void PhysicsWorld::Impl::Park(Collider& c, bool sendExits) {
     ApplyFilter(p);
     if (btBroadphaseProxy* handle = p.object.getBroadphaseHandle()) {
         _broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(handle, &_dispatcher);
-        MoveOutOfTheWay(p, *handle);
+        // Out of every tree now; taking part again puts the collider back where it stands.
+        p.synced = false;
     }
     EndPairsOf(c, sendExits);
-}
-
-void PhysicsWorld::Impl::MoveOutOfTheWay(Proxy& p, btBroadphaseProxy& handle) {
-    // Far below the level, each in a place of its own: the broadphase walks the boxes overlapping any box
-    // that moves, filtered or not, and a pool's parked objects otherwise pile up where they were made or last
-    // used, among the crowd. Taking part again puts the collider back where it stands (it is synced anew).
-    const float x = static_cast<float>(p.object.getUserIndex()) * kParkingSpacing;
-    const btVector3 centre(x, kParkingDepth, 0);
-    const btVector3 half(kParkingHalfSize, kParkingHalfSize, kParkingHalfSize);
-    _broadphase.setAabb(&handle, centre - half, centre + half, &_dispatcher);
-    p.synced = false;
 }
 
 void PhysicsWorld::Impl::Remove(Collider& c) {

@@ -5,11 +5,13 @@
 // - PhysicsSync.cpp: shapes and poses pushed to Bullet, only for what moved;
 // - PhysicsMotion.cpp: moving the bodies (sweeps) and pushing them out of what they sink into;
 // - PhysicsContacts.cpp: the touching pairs of a step, their diff with the last step and the messages;
-// - PhysicsQueries.cpp: rays and overlap tests.
+// - PhysicsQueries.cpp: rays and overlap tests;
+// - PhysicsBroadphase.cpp: the trees of boxes, one per layer, and the pairs of overlapping boxes.
 
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -30,20 +32,17 @@ inline constexpr float kSweepReachSlack = 0.01f;
 // Bullet's pools for pair algorithms and contact manifolds; beyond them it falls back to the heap, so they
 // are sized for a few thousand touching pairs.
 inline constexpr int kBulletPoolSize = 8192;
-// How far (world units) a moving collider's box in the broadphase reaches beyond its shape. Bullet looks for
-// new pairs of a collider only when its shape leaves that box, walking both trees: with Bullet's 5 cm, a
-// crowd walking at 5 units/s did that at every step for every collider, which was half of a busy step. Two
-// metres make it every twenty steps or so; the pairs the wider boxes add are rejected on their bounding
-// balls before any exact test, and the exact tests decide every contact as before.
-inline constexpr float kBroadphaseMargin = 2.0f;
+// How far (world units) a moving collider's box in the broadphase reaches beyond its shape. A collider looks
+// for new pairs only when its shape leaves that box: with Bullet's 5 cm, a crowd walking at 5 units/s did
+// that at every step for every collider, which was half of a busy step. Wider boxes make it rarer but pair up
+// colliders that are far apart, each pair looked at every step (rejected on their bounding balls before any
+// exact test; the exact tests decide every contact as before). Since each layer has its tree, putting a box
+// back is cheap enough that a metre (every twelve steps or so for a walker) beats two, whose boxes paired
+// each walker of a dense crowd with many more far neighbours.
+inline constexpr float kBroadphaseMargin = 1.0f;
 // A collider that has not moved since it was placed (a wall, a sensor, one only resized) keeps Bullet's own
 // 5 cm: wide boxes on still colliders only add pairs. The wide box comes with its first move.
 inline constexpr float kStillMargin = 0.05f;
-// Where parked colliders' broadphase boxes wait (world units): a row far below anything a level holds, one
-// box per proxy slot, farther apart than two margins.
-inline constexpr float kParkingDepth = -100000.0f;
-inline constexpr float kParkingSpacing = 4.0f;
-inline constexpr float kParkingHalfSize = 0.01f;
 // Rays up to this long (world units) find their candidates by their bounding box rather than Bullet's ray
 // walk.
 inline constexpr float kShortRay = 4.0f;
@@ -117,6 +116,122 @@ inline Proxy& ProxyOf(const btBroadphaseProxy* proxy) {
 // approximate it on curved surfaces, and our three shapes have closed forms. `fallback` if the point is the
 // centre.
 Vec3 SurfaceNormal(const Proxy& p, const Vec3& point, const Vec3& fallback);
+
+// The broadphase: two trees of boxes per layer, one of the colliders that never moved (the ground, walls,
+// sensors standing where they were placed) and one of those that move. A box that leaves its padded box is
+// put back in its own layer's tree of movers and looks for new pairs only in the trees of the layers its
+// layer meets; the still trees, never rebuilt by a move, stay tight for the queries that walk them. With one
+// tree of every layer, that walk met every overlapping box (the crowd's wide sensors, each other's bodies)
+// and the layer rules threw most of them away afterwards, which was a third of a crowded step. A parked proxy
+// (filter group 0) sits in no tree, so nothing walks past it.
+class LayeredBroadphase final : public btBroadphaseInterface {
+public:
+    LayeredBroadphase() { _stack.reserve(64); }
+    ~LayeredBroadphase() override = default;
+    LayeredBroadphase(const LayeredBroadphase&) = delete;
+    LayeredBroadphase& operator=(const LayeredBroadphase&) = delete;
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                   void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                   btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0),
+                 const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                  btBroadphaseAabbCallback& callback) override;
+    // Drops some of the pairs whose boxes no longer overlap, a tenth of them a step, and keeps the trees in
+    // shape; new pairs were found as boxes moved.
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    btOverlappingPairCache* getOverlappingPairCache() override { return &_pairs; }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return &_pairs; }
+    void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+    void printStats() override {}
+
+    // Puts the proxy in the tree of its filter group's layer (in none for group 0) after its group changed.
+    // Its pairs are the caller's: a parked proxy's are removed, a woken one's looked for.
+    void Refile(btBroadphaseProxy& proxy);
+    // Moves the proxy to its layer's tree of movers, for good: its first move.
+    void SetMoving(btBroadphaseProxy& proxy);
+    // Adds the pairs of the proxy's box with every box of the layers its mask meets.
+    void FindPairs(btBroadphaseProxy& proxy);
+    // Calls visit(proxy) for every proxy of the layers in `layers` whose padded box meets `box`; walks with a
+    // kept stack, as Bullet's own recursive walks would allocate one per query.
+    template <class Visit>
+    void ForEachLeafIn(const btDbvtVolume& box, uint32_t layers, Visit&& visit) {
+        for (uint64_t left = Trees(layers); left != 0; left &= left - 1) {
+            const btDbvtNode* root = _trees[std::countr_zero(left)].m_root;
+            if (!root) continue;
+            _stack.clear();
+            _stack.push_back(root);
+            while (!_stack.empty()) {
+                const btDbvtNode* node = _stack.back();
+                _stack.pop_back();
+                if (!Intersect(node->volume, box)) continue;
+                if (node->isinternal()) {
+                    _stack.push_back(node->childs[0]);
+                    _stack.push_back(node->childs[1]);
+                    continue;
+                }
+                visit(static_cast<btBroadphaseProxy*>(node->data));
+            }
+        }
+    }
+    // The same for the proxies whose own box (without the padding) meets `box`: what a query can hit. Moving
+    // boxes are padded by metres, so most padded boxes a short query meets are far from it; their own boxes
+    // sit beside the tree's link to them, and rule them out before anything reads the collider.
+    template <class Visit>
+    void ForEachProxyIn(const btDbvtVolume& box, uint32_t layers, Visit&& visit) {
+        const btVector3& low = box.Mins();
+        const btVector3& high = box.Maxs();
+        ForEachLeafIn(box, layers, [&](btBroadphaseProxy* proxy) {
+            const btVector3& a = proxy->m_aabbMin;
+            const btVector3& b = proxy->m_aabbMax;
+            if (a.x() > high.x() || b.x() < low.x() || a.y() > high.y() || b.y() < low.y() ||
+                a.z() > high.z() || b.z() < low.z())
+                return;
+            visit(proxy);
+        });
+    }
+    // Bullet's ray walk, over the trees of the layers in `layers` only.
+    void RayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                 uint32_t layers, const btVector3& aabbMin = btVector3(0, 0, 0),
+                 const btVector3& aabbMax = btVector3(0, 0, 0));
+
+    // How far a box that leaves its padded box is padded anew (world units): the next setAabb's.
+    float margin = kBroadphaseMargin;
+
+private:
+    struct LayerProxy : btBroadphaseProxy {
+        using btBroadphaseProxy::btBroadphaseProxy;
+        btDbvtNode* leaf = nullptr;  // nullptr while in no tree
+        int tree = -1;
+        bool moving = false;
+    };
+    static LayerProxy& Of(btBroadphaseProxy& proxy) { return static_cast<LayerProxy&>(proxy); }
+    // Tree 0..31 holds layer n's still boxes, 32..63 its moving ones.
+    static int TreeOf(const LayerProxy& p) {
+        if (p.m_collisionFilterGroup == 0) return -1;
+        return std::countr_zero(static_cast<uint32_t>(p.m_collisionFilterGroup)) + (p.moving ? 32 : 0);
+    }
+    uint64_t Trees(uint32_t layers) const {
+        return (uint64_t{layers} | (uint64_t{layers} << 32)) & _occupied;
+    }
+    void Insert(LayerProxy& p, int tree);
+    void Take(LayerProxy& p);
+
+    btDbvt _trees[64];
+    uint64_t _occupied = 0;  // a bit per tree that holds a box
+    btHashedOverlappingPairCache _pairs;
+    int _lastId = 0;
+    int _cleanFrom = 0;  // where the next step's look for pairs that ended starts
+    int _newPairs = 1;
+    std::vector<const btDbvtNode*> _stack;
+    btAlignedObjectArray<const btDbvtNode*> _rayStack;
+};
 
 enum class PairKind : uint8_t { None, Trigger, Collision };
 enum class PairState : uint8_t { Enter, Stay, Exit };
@@ -197,14 +312,13 @@ struct PhysicsWorld::Impl {
     // PhysicsWorld.cpp
     void Register(Collider& c);
     void Park(Collider& c, bool sendExits);
-    // Puts a parked collider's broadphase box where nothing that moves will meet it.
-    void MoveOutOfTheWay(Proxy& p, btBroadphaseProxy& handle);
     void Remove(Collider& c);
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     void Attach(Collider& c, Rigidbody* body);
     void Step(float dt);
-    // Layers as Bullet's filter group and mask, so the broadphase never makes pairs the matrix forbids.
+    // Layers as Bullet's filter group and mask, so the broadphase never makes pairs the matrix forbids; the
+    // group also files the box in its layer's tree (a parked one in none).
     void ApplyFilter(Proxy& p);
     // Adds the broadphase pairs of a proxy that did not move into them (woken, or its layer rules changed):
     // Bullet looks for new pairs only around objects that move.
@@ -213,6 +327,7 @@ struct PhysicsWorld::Impl {
     // PhysicsSync.cpp
     void BuildShape(Proxy& p, const Collider::Shape& shape);
     void Sync(Proxy& p);
+    void ShapeBox(const Proxy& p, btVector3& low, btVector3& high) const;
     // Pushes the colliders whose transforms moved (or changed what they carry) since the last sync.
     void SyncMoved();
     Proxy& ProxyFor(const Collider& c) { return *_proxies[static_cast<size_t>(c._proxy)]; }
@@ -221,7 +336,7 @@ struct PhysicsWorld::Impl {
     void Integrate(float dt);
     float Sweep(Rigidbody& body, const Vec3& p0, const Quat& q0, const Vec3& d, const Quat& q1);
     // Bullet's sweep of one shape, with the candidates of a short motion found by its box.
-    void CastShape(btConvexShape& shape, const btTransform& from, const btTransform& to,
+    void CastShape(btConvexShape& shape, const btTransform& from, const btTransform& to, uint32_t layers,
                    btCollisionWorld::ConvexResultCallback& callback);
     void Respond();
 
@@ -247,8 +362,10 @@ struct PhysicsWorld::Impl {
     void SendEach(Collider& self, size_t event, F&& send);
     void SendTriggerEnter(size_t event, bool sideA);
 
-    // PhysicsQueries.cpp: hands the ray's callback every collider whose broadphase box the ray may meet.
-    void CastRay(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback);
+    // PhysicsQueries.cpp: hands the ray's callback every collider of the layers in `layers` whose broadphase
+    // box the ray may meet.
+    void CastRay(const btVector3& from, const btVector3& to, uint32_t layers,
+                 btBroadphaseRayCallback& callback);
 
     bool QueryHitsTriggers(QueryTriggerInteraction triggers) const {
         return triggers == QueryTriggerInteraction::UseGlobal ? _owner._queriesHitTriggers
@@ -261,7 +378,7 @@ struct PhysicsWorld::Impl {
     // still refers to, the broadphase and the dispatcher exist.
     btDefaultCollisionConfiguration _configuration;
     btCollisionDispatcher _dispatcher;
-    btDbvtBroadphase _broadphase;
+    physics_detail::LayeredBroadphase _broadphase;
     std::vector<std::unique_ptr<Proxy>> _proxies;
     btCollisionWorld _world;
 
@@ -270,30 +387,7 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody*> _bodies;  // enabled bodies in creation order
     uint32_t _layerMasks[32];
     uint32_t _queryStamp = 0;
-    std::vector<ObjectId> _moved;               // scratch of SyncMoved
-    std::vector<const btDbvtNode*> _treeStack;  // scratch of ForEachLeafIn
-
-    // Calls visit(leaf data) for every leaf of the broadphase's trees whose box meets `box`; walks with a
-    // kept stack, as Bullet's own recursive collide would allocate one per query.
-    template <class Visit>
-    void ForEachLeafIn(const btDbvtVolume& box, Visit&& visit) {
-        for (btDbvt& tree : _broadphase.m_sets) {
-            if (!tree.m_root) continue;
-            _treeStack.clear();
-            _treeStack.push_back(tree.m_root);
-            while (!_treeStack.empty()) {
-                const btDbvtNode* node = _treeStack.back();
-                _treeStack.pop_back();
-                if (!Intersect(node->volume, box)) continue;
-                if (node->isinternal()) {
-                    _treeStack.push_back(node->childs[0]);
-                    _treeStack.push_back(node->childs[1]);
-                    continue;
-                }
-                visit(node->data);
-            }
-        }
-    }
+    std::vector<ObjectId> _moved;  // scratch of SyncMoved
 
     // Touching pairs after the last delivered step, sorted by key. Pairs ended between steps are marked dead
     // and dropped at the next step.

@@ -71,6 +71,9 @@ float Level::DistanceToEnd() const {
     return math::Distance(_unit->transform().position(), _levelEndTrigger->transform().position());
 }
 
+// A routine, not a timer: a loss that a timed routine raises in the frame a sample falls due stops the
+// check, so which of the two runs first decides the progress the loss saves; they keep the order they fell
+// due.
 Routine Level::LevelProgressCheck() {
     for (;;) {
         co_await Helper::GetWait(0.1f);

@@ -91,7 +91,11 @@ void Unit::AddSquad(const std::vector<Infested*>& infesteds) {
         infested->SetByUnit(target, *this, Vec3(0), Quat(1, 0, 0, 0), false);
         _infesteds.emplace_back(infested);
     }
-    if (!_measureSpreadRoutine) _measureSpreadRoutine = StartRoutine(MeasureSpreadRoutine());
+    if (!_measureSpreadTimer) {
+        // Measured at once, then every period, as the squad grows and shrinks.
+        MeasureSpread();
+        _measureSpreadTimer = StartTimer<&Unit::MeasureSpread>(kMeasurePeriodSeconds);
+    }
     if (UnitMovement* movement = _unitMovement.Get()) movement->StopMovement = false;
 }
 
@@ -156,18 +160,14 @@ Routine Unit::WaitToLose() {
     if (_infesteds.empty()) OnAllInfestedsKilled.Raise();
 }
 
-Routine Unit::MeasureSpreadRoutine() {
-    for (;;) {
-        if (!_infesteds.empty() && !_changeCameraDistanceRunning) {
-            const Vec3 anchor = transform().position();
-            float spread = 0;
-            for (const Ref<Infested>& member : _infesteds)
-                if (Infested* infested = member.Get())
-                    spread = std::max(spread, math::Distance(anchor, infested->transform().position()));
-            StartCameraChange(std::min(spread, _maxInfestedsDistance));
-        }
-        co_await Helper::GetWait(kMeasurePeriodSeconds);
-    }
+void Unit::MeasureSpread() {
+    if (_infesteds.empty() || _changeCameraDistanceRunning) return;
+    const Vec3 anchor = transform().position();
+    float spread = 0;
+    for (const Ref<Infested>& member : _infesteds)
+        if (Infested* infested = member.Get())
+            spread = std::max(spread, math::Distance(anchor, infested->transform().position()));
+    StartCameraChange(std::min(spread, _maxInfestedsDistance));
 }
 
 void Unit::StartCameraChange(float spread) {

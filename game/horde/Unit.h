@@ -91,7 +91,7 @@ private:
     void Occupy(size_t index, Infested& infested);
     void Free(size_t index);
     void UpdateStopMovement();
-    Routine MeasureSpreadRoutine();
+    void MeasureSpread();
     // The camera change runs from Update rather than as a routine of its own: it starts every second or so
     // for the whole run, and a routine per start would allocate its frame each time.
     void StartCameraChange(float spread);
@@ -111,7 +111,7 @@ private:
     float _cameraChangeTo = 0;
     float _cameraChangeProgress = 0;
     uint64_t _cameraChangeFrame = 0;
-    RoutineHandle _measureSpreadRoutine;
+    TimerHandle _measureSpreadTimer;
     Ref<FramingTransposer> _cameraComponentBase;
     Ref<UnitMovement> _unitMovement;
     std::vector<Ref<Infested>> _infesteds;

@@ -7,7 +7,6 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/horde/Infested.h"
-#include "game/views/Helper.h"
 
 namespace horde {
 
@@ -49,12 +48,13 @@ void InfestedLocator::Reserve(size_t infested) {
 }
 
 void InfestedLocator::OnEnable() {
-    if (_isRunNearZombies) _checkCloseInfestedRoutine = StartRoutine(CheckCloseInfestedRoutine());
+    if (_isRunNearZombies)
+        _closeCheckTimer = StartTimer<&InfestedLocator::CheckCloseInfested>(kCloseCheckSeconds);
 }
 
 void InfestedLocator::OnDisable() {
-    if (_checkCloseInfestedRoutine) StopRoutine(_checkCloseInfestedRoutine);
-    _checkCloseInfestedRoutine = {};
+    if (_closeCheckTimer) StopTimer(_closeCheckTimer);
+    _closeCheckTimer = {};
 }
 
 void InfestedLocator::OnTriggerEnter(Collider& other) {
@@ -95,20 +95,17 @@ void InfestedLocator::RemoveFromList(Infested* infested) {
     }
 }
 
-Routine InfestedLocator::CheckCloseInfestedRoutine() {
-    for (;;) {
-        co_await Helper::GetWait(kCloseCheckSeconds);
-        if (_detectedInfesteds.empty()) continue;
-        const Vec3 here = transform().position();
-        for (const Ref<Infested>& ref : _detectedInfesteds) {
-            Infested* infested = ref.Get();
-            if (!infested) continue;
-            if (math::Distance(infested->transform().position(), here) < _retreatDistance) {
-                _hasInfestedInCloseRange = true;
-                break;
-            }
-            _hasInfestedInCloseRange = false;
+void InfestedLocator::CheckCloseInfested() {
+    if (_detectedInfesteds.empty()) return;
+    const Vec3 here = transform().position();
+    for (const Ref<Infested>& ref : _detectedInfesteds) {
+        Infested* infested = ref.Get();
+        if (!infested) continue;
+        if (math::Distance(infested->transform().position(), here) < _retreatDistance) {
+            _hasInfestedInCloseRange = true;
+            break;
         }
+        _hasInfestedInCloseRange = false;
     }
 }
 

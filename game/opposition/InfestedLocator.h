@@ -51,7 +51,7 @@ public:
     void OnTriggerExit(Collider& other) override;
 
 private:
-    Routine CheckCloseInfestedRoutine();
+    void CheckCloseInfested();
     void Detect(Infested& infested);
 
     // World units under which a listed infested counts as in close range.
@@ -67,7 +67,7 @@ private:
         uint64_t hide = 0;
     };
     std::vector<Subscription> _subscriptions;
-    RoutineHandle _checkCloseInfestedRoutine;
+    TimerHandle _closeCheckTimer;
     bool _hasInfestedInCloseRange = false;
 };
 

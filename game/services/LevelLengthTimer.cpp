@@ -26,6 +26,8 @@ void LevelLengthTimer::LevelFinished() {
     StopAllRoutines();
 }
 
+// A routine, not a timer: the level's result reads the count from a timed routine's handler, and a second
+// that falls due in that same frame must keep its place among the timed routines.
 Routine LevelLengthTimer::Count() {
     for (;;) {
         co_await Helper::GetWait(1.0f);

@@ -28,6 +28,10 @@ struct Listener {
         log->push_back(name + ":" + std::to_string(v));
         event->Subscribe(victim, &Listener::OnValue);
     }
+    void RemoveNext(int v) {
+        log->push_back(name + ":" + std::to_string(v));
+        if (victim) event->Unsubscribe(victim, &Listener::RemoveNext);
+    }
 };
 
 TEST(EventTest, RaiseWithoutSubscribersDoesNothing) {
@@ -62,21 +66,46 @@ TEST(EventTest, HandlersChangingTheListDuringRaise) {
         {"removes a later one", &Listener::RemoveVictim, {"x:1", "z:1"}, {"x:2", "z:2"}},
         {"adds one", &Listener::AddVictim, {"x:1", "v:1", "z:1"}, {"x:2", "v:2", "z:2", "v:2"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> log;
-        Event<int> e;
-        Listener victim{&log, "v"}, last{&log, "z"};
-        Listener x{&log, "x", &e, &victim};
-        e.Subscribe(&x, c.first);
-        e.Subscribe(&victim, &Listener::OnValue);
-        e.Subscribe(&last, &Listener::OnValue);
-        e.Raise(1);
-        EXPECT_EQ(log, c.firstRaise);
-        log.clear();
-        e.Raise(2);
-        EXPECT_EQ(log, c.secondRaise);
+    // The member function given at run time, or named at compile time for the two that follow x.
+    for (bool named : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (named ? ", named" : ""));
+            std::vector<std::string> log;
+            Event<int> e;
+            Listener victim{&log, "v"}, last{&log, "z"};
+            Listener x{&log, "x", &e, &victim};
+            e.Subscribe(&x, c.first);
+            if (named) {
+                e.Subscribe<&Listener::OnValue>(&victim);
+                e.Subscribe<&Listener::OnValue>(&last);
+            } else {
+                e.Subscribe(&victim, &Listener::OnValue);
+                e.Subscribe(&last, &Listener::OnValue);
+            }
+            e.Raise(1);
+            EXPECT_EQ(log, c.firstRaise);
+            log.clear();
+            e.Raise(2);
+            EXPECT_EQ(log, c.secondRaise);
+        }
     }
+}
+
+// Handlers of one member function named at compile time are called in one run; one that removes the next
+// of that run must end the run before it.
+TEST(EventTest, AHandlerRemovingTheNextOfItsOwnRunEndsTheRunBeforeIt) {
+    std::vector<std::string> log;
+    Event<int> e;
+    Listener c{&log, "c", &e}, b{&log, "b", &e};
+    Listener a{&log, "a", &e, &b};
+    e.Subscribe<&Listener::RemoveNext>(&a);
+    e.Subscribe<&Listener::RemoveNext>(&b);
+    e.Subscribe<&Listener::RemoveNext>(&c);
+    e.Raise(1);
+    e.Raise(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:1", "c:1", "a:2", "c:2"}));
+    EXPECT_TRUE(e.Unsubscribe(&c, &Listener::RemoveNext));
+    EXPECT_EQ(e.SubscriberCount(), 1u);
 }
 
 TEST(EventTest, CallableHandlersUnsubscribeById) {
@@ -109,6 +138,111 @@ TEST_F(EventLifetimeTest, DestroyedComponentSubscriberIsSkippedNotCalled) {
     EXPECT_EQ(b->calls, 1);
 }
 
+// Handlers move as others are removed; a destroyed subscriber must still take off its own handler, and only
+// it, wherever its handler has moved to by then.
+TEST_F(EventLifetimeTest, SubscribersDestroyedInAnyOrderTakeOffOnlyTheirOwnHandlers) {
+    struct Case {
+        std::vector<int> destroyed;  // indexes of subscribers, in order, with a raise after each
+        int unsubscribedFirst;       // an index removed by Unsubscribe before them, or -1
+    };
+    const Case cases[] = {{{0}, -1}, {{4}, -1}, {{1, 3}, -1}, {{3, 1, 0}, 2}, {{4, 0, 2, 1}, -1}, {{2}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.destroyed));
+        Event<> e;
+        Event<> other;  // each also subscribes here, so every object has links to two events
+        std::vector<Subscriber*> subs;
+        for (int i = 0; i < 5; ++i) {
+            subs.push_back(Make("s")->AddComponent<Subscriber>());
+            if (i % 2 == 0) {
+                e.Subscribe(subs.back(), &Subscriber::OnPing);
+            } else {
+                e.Subscribe<&Subscriber::OnPing>(subs.back());  // named at compile time: tracked alike
+            }
+            other.Subscribe(subs.back(), &Subscriber::OnPing);
+        }
+        std::vector<bool> gone(5, false);
+        if (c.unsubscribedFirst >= 0) {
+            EXPECT_TRUE(e.Unsubscribe(subs[c.unsubscribedFirst], &Subscriber::OnPing));
+            gone[c.unsubscribedFirst] = true;
+        }
+        for (int victim : c.destroyed) {
+            std::vector<int> before;
+            for (int i = 0; i < 5; ++i) before.push_back(gone[i] || i == victim ? -1 : subs[i]->calls);
+            DestroyImmediate(&subs[victim]->gameObject());
+            gone[victim] = true;
+            e.Raise();  // ASan would flag a call into a freed component
+            for (int i = 0; i < 5; ++i)
+                if (before[i] >= 0) {
+                    EXPECT_EQ(subs[i]->calls, before[i] + 1) << "subscriber " << i;
+                }
+        }
+        size_t live = 0;
+        for (bool g : gone) live += g ? 0 : 1;
+        EXPECT_EQ(e.SubscriberCount(), live);
+        EXPECT_EQ(other.SubscriberCount(), 5 - c.destroyed.size());
+    }
+}
+
+TEST_F(EventLifetimeTest, AnEventThatGoesFirstLeavesNothingForItsSubscribersToTouchLater) {
+    auto* a = Make("a")->AddComponent<Subscriber>();
+    auto* b = Make("b")->AddComponent<Subscriber>();
+    {
+        Event<> e;
+        e.Subscribe(a, &Subscriber::OnPing);
+        e.Subscribe(b, &Subscriber::OnPing);
+        e.Raise();
+    }
+    // Their destruction would drop handlers of the freed event (ASan) if it had left its links behind.
+    DestroyImmediate(&a->gameObject());
+    Event<> next;  // may take the same memory
+    next.Subscribe(b, &Subscriber::OnPing);
+    DestroyImmediate(&b->gameObject());
+    EXPECT_EQ(next.SubscriberCount(), 0u);
+}
+
+// An event in a component that a subscriber is destroyed with, in either order of their components.
+class Broadcaster : public Component {
+    HORDE_COMPONENT(Broadcaster)
+public:
+    Event<> ping;
+};
+
+TEST_F(EventLifetimeTest, AnEventAndItsSubscriberOnOneObjectGoTogether) {
+    for (bool eventFirst : {true, false}) {
+        GameObject* o = Make("both");
+        Broadcaster* events = nullptr;
+        Subscriber* sub = nullptr;
+        if (eventFirst) events = o->AddComponent<Broadcaster>();
+        sub = o->AddComponent<Subscriber>();
+        if (!eventFirst) events = o->AddComponent<Broadcaster>();
+        events->ping.Subscribe(sub, &Subscriber::OnPing);
+        auto* outside = Make("outside")->AddComponent<Subscriber>();
+        events->ping.Subscribe(outside, &Subscriber::OnPing);
+        DestroyImmediate(o);
+        DestroyImmediate(&outside->gameObject());  // its link to the freed event must be gone
+    }
+}
+
+TEST_F(EventLifetimeTest, ASubscriberAddedDuringARaiseAndDestroyedBeforeItEndsIsNeverCalled) {
+    Event<> e;
+    auto* trigger = Make("trigger")->AddComponent<Subscriber>();
+    auto* late = Make("late")->AddComponent<Subscriber>();
+    auto* keeper = Make("keeper")->AddComponent<Subscriber>();
+    e.Subscribe(trigger, &Subscriber::OnPing);
+    bool done = false;
+    e.Subscribe([&] {
+        if (std::exchange(done, true)) return;
+        e.Subscribe(keeper, &Subscriber::OnPing);
+        e.Subscribe(late, &Subscriber::OnPing);  // waits for the next raise
+        DestroyImmediate(&late->gameObject());
+    });
+    e.Raise();
+    e.Raise();
+    EXPECT_EQ(trigger->calls, 2);
+    EXPECT_EQ(keeper->calls, 1);
+    EXPECT_EQ(e.SubscriberCount(), 3u);
+}
+
 struct IPinged {
     virtual ~IPinged() = default;
     virtual void OnPinged() = 0;
@@ -133,7 +267,9 @@ TEST_F(EventLifetimeTest, SubscriberReachedThroughAnInterfaceIsTrackedAsTheCompo
     DestroyImmediate(&a->gameObject());
     e.Raise();  // ASan would flag a call into the freed component
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(e.SubscriberCount(), 1u);  // skipped, not forgotten: Unsubscribe still finds the pair
+    // Dropped with the component, so a new object that takes its memory is not mistaken for it.
+    EXPECT_EQ(e.SubscriberCount(), 0u);
+    EXPECT_FALSE(e.Unsubscribe(asInterface, &IPinged::OnPinged));
 }
 
 // A component's state machine subscribes its states' member functions, tied to the component.

@@ -168,6 +168,50 @@ TEST_F(ColliderLifecycleTest, LayerRulesChangedAtRestTakeEffectOnTheNextStep) {
     }
 }
 
+// A still collider is looked up by its layer: after it changes layer, or wakes, at rest, what moves into it
+// later and the queries of its new layer must still find it, and those of its old layer no more.
+TEST_F(ColliderLifecycleTest, StillColliderIsFoundUnderItsLayerAfterAChangeAtRest) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& post)> change;
+    } cases[] = {
+        {"moved to another layer", [](GameObject& post) { post.SetLayer(5); }},
+        {"switched off and on again on another layer",
+         [](GameObject& post) {
+             post.SetActive(false);
+             post.SetLayer(5);
+             post.SetActive(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Physics::IgnoreLayerCollision(4, 6);
+        GameObject* post = At("post", Vec3(0));
+        post->SetLayer(4);
+        Sphere(post, 1.0f, true);
+        Probe(post);
+        GameObject* walker = At("walker", Vec3(6, 0, 0));
+        walker->SetLayer(6);
+        Sphere(walker, 0.5f);
+        Steps(2);
+        c.change(*post);
+        Steps(2);
+        RaycastHit hit;
+        EXPECT_TRUE(Physics::Raycast({Vec3(0, 5, 0), Vec3(0, -1, 0)}, hit, 10, 1 << 5,
+                                     QueryTriggerInteraction::Collide));
+        EXPECT_FALSE(Physics::Raycast({Vec3(0, 5, 0), Vec3(0, -1, 0)}, hit, 10, 1 << 4,
+                                      QueryTriggerInteraction::Collide));
+        EXPECT_EQ(Physics::OverlapSphere(Vec3(0), 0.5f, 1 << 5, hits, QueryTriggerInteraction::Collide), 1);
+        EXPECT_EQ(Take(), Lines{});
+        for (int i = 0; i < 5; ++i) {
+            walker->transform().SetPosition(Vec3(6.0f - static_cast<float>(i + 1), 0, 0));
+            Steps(1);
+        }
+        EXPECT_EQ(Take(), (Lines{"post enter walker"}));
+    }
+}
+
 TEST_F(ColliderLifecycleTest, QueriesSeeWhatMovedOrChangedSinceTheLastStep) {
     struct Case {
         const char* name;
