@@ -27,6 +27,9 @@ uint32_t LinkSubscription(ObjectId subscriber, void* event, void (*drop)(void*, 
     } else {
         index = static_cast<uint32_t>(t.links.size());
         t.links.push_back(SubscriptionLink{});
+        // Every link may be let go at once: the free list grows with the links, not at an unsubscribe in
+        // play.
+        t.free.reserve(t.links.capacity());
     }
     ObjectSlot& slot = objectTable.slots[subscriber.index];
     t.links[index] = {event, drop, position, subscriber.index, 0, slot.subscriptions};
