@@ -15,6 +15,12 @@ namespace horde {
 template <class... Args>
 class EventView;
 
+// Room for `more` subscriptions tied to engine objects, over all events, beyond those held now: each such
+// handler is chained to its subscriber, and the chains share one table.
+inline void ReserveSubscriptions(size_t more) {
+    detail::ReserveSubscriptionLinks(more);
+}
+
 // A subscription that ends with whoever holds it: it unsubscribes when destroyed, reset or assigned over.
 // Taken from an EventView that names the engine object owning the event, it does nothing once that object
 // is gone, so the holder may outlive the event.
@@ -143,7 +149,8 @@ public:
     // What outsiders may do with the event: subscribe and unsubscribe, never raise.
     EventView<Args...> View(const Object* owner = nullptr) { return EventView<Args...>(*this, owner); }
 
-    // Room for `count` subscribers in all, made now, so that subscribing up to that many allocates nothing.
+    // Room for `count` subscribers in all, made now, so that subscribing up to that many allocates nothing
+    // (with ReserveSubscriptions for the handlers tied to engine objects).
     void Reserve(size_t count) { _handlers.reserve(count); }
 
     bool HasSubscribers() const { return _live > 0; }

@@ -38,6 +38,13 @@ uint32_t LinkSubscription(ObjectId subscriber, void* event, void (*drop)(void*, 
     return index;
 }
 
+void ReserveSubscriptionLinks(size_t more) {
+    SubscriptionLinks& t = subscriptionLinks;
+    const size_t held = t.links.size() - t.free.size();
+    t.links.reserve(held + more);
+    t.free.reserve(t.links.capacity());
+}
+
 void UnlinkSubscription(uint32_t index) {
     SubscriptionLinks& t = subscriptionLinks;
     SubscriptionLink& link = t.links[index];

@@ -73,6 +73,8 @@ extern HORDE_CONSTINIT_DECLARATION SubscriptionLinks subscriptionLinks;
 // Chains a handler to a live object and returns the link; 0 (nothing chained) when the object is gone.
 uint32_t LinkSubscription(ObjectId subscriber, void* event, void (*drop)(void*, uint32_t), uint32_t position);
 void UnlinkSubscription(uint32_t link);
+// Room for `more` links beyond those held now, made before a level runs.
+void ReserveSubscriptionLinks(size_t more);
 inline void MoveSubscription(uint32_t link, uint32_t position) {
     subscriptionLinks.links[link].position = position;
 }

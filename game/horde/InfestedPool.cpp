@@ -1,6 +1,7 @@
 #include "game/horde/InfestedPool.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
@@ -37,11 +38,14 @@ void InfestedPool::Start() {
     for (Infested* infested : infesteds) infested->ReserveForHumans(_humans);
     // Each infested of the horde listens to the finger; besides them, the touch pad's view and the horde's
     // movement, which may subscribe after this.
+    const size_t listeners = infesteds.size() + 2;
     if (TouchInput* input = TouchInput::Instance()) {
-        const size_t listeners = infesteds.size() + 2;
         input->OnTouchStay.Reserve(input->OnTouchStay.SubscriberCount() + listeners);
         input->OnTouchEnded.Reserve(input->OnTouchEnded.SubscriberCount() + listeners);
     }
+    // Every pair of a human and an infested may hold three at once (the infested's death and hiding, the
+    // human's fall), and the finger two for each listener.
+    ReserveSubscriptions(3 * _humans * infesteds.size() + 2 * listeners);
 }
 
 Infested* InfestedPool::FactoryMethod(const std::shared_ptr<const InfestedSettings>& settings) {

@@ -21,8 +21,8 @@ void Unit::SetReferences(InfestedPool* pool, VirtualCamera* unitCamera, float ma
 }
 
 void Unit::Awake() {
-    // The spread measure and the wait to lose: room made now, not when the run begins.
-    ReserveRoutines(2);
+    // The wait to lose, its one routine: room made now, not when the horde first empties.
+    ReserveRoutines(1);
     _unitMovement = GetComponent<UnitMovement>();
     if (VirtualCamera* camera = _unitCamera.Get()) _cameraComponentBase = camera->body();
     if (FramingTransposer* body = _cameraComponentBase.Get()) {
