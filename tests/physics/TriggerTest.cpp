@@ -656,13 +656,17 @@ TEST_F(MessageHandlersTest, AnExitOnlyHandlerHearsAPairThatEndsDuringItsEnter) {
     EXPECT_EQ(Take(), Lines{"s-exit exit walker"});
 }
 
-TEST_F(MessageHandlersTest, AnObjectThatLosesItsLastHandlerAndGainsAnotherHearsAgain) {
+TEST_F(MessageHandlersTest, AnObjectHearsThroughTheHandlersItKeepsAndThoseItGains) {
     SetUpPair();
     auto* walkerProbe = walkerObject->GetComponent<testing::ContactProbe>();
+    Listen<EnterStayListener>(walkerObject, "w-kept");
     walkerObject->transform().SetPosition(Vec3(1, 0, 0));
     Steps(1);
     Take();
     DestroyImmediate(walkerProbe);
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor stay walker", "w-kept stay sensor"}));
+    DestroyImmediate(walkerObject->GetComponent<EnterStayListener>());
     Steps(1);
     EXPECT_EQ(Take(), Lines{"sensor stay walker"});
     Listen<EnterStayListener>(walkerObject, "w-new");
