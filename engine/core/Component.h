@@ -26,6 +26,13 @@ enum ComponentHooks : uint8_t {
     kHookUpdate = 1 << 1,
     kHookLateUpdate = 1 << 2,
     kHookFixedUpdate = 1 << 3,
+    // The physics messages: an object offers each only to the components that handle it.
+    kHookTriggerEnter = 1 << 4,
+    kHookTriggerStay = 1 << 5,
+    kHookTriggerExit = 1 << 6,
+    kHookCollisionEnter = 1 << 7,
+    kLifecycleHooks = kHookStart | kHookUpdate | kHookLateUpdate | kHookFixedUpdate,
+    kMessageHooks = kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit | kHookCollisionEnter,
 };
 
 // Base of every scene component. Lifecycle: Awake (on creation), OnEnable (when enabled and the object is
@@ -44,6 +51,8 @@ public:
     // Between its OnEnable and its OnDisable (inside a tree change, a component may still be owed its
     // OnDisable while its object already reads inactive).
     bool isActiveAndEnabled() const;
+    // Whether this component's type overrides a hook or message (a bit of ComponentHooks).
+    bool Handles(uint8_t hook) const { return (_hooks & hook) != 0; }
 
     template <class T>
     T* GetComponent() const;
@@ -91,7 +100,7 @@ public:
     // The registered type name (for logs and snapshots).
     virtual const char* TypeName() const { return "Component"; }
 
-    // Delivered by the physics world to every component of both objects.
+    // Delivered by the physics world to every component of both objects that overrides it.
     virtual void OnTriggerEnter(Collider& /*other*/) {}
     virtual void OnTriggerStay(Collider& /*other*/) {}
     virtual void OnTriggerExit(Collider& /*other*/) {}
@@ -147,6 +156,12 @@ uint8_t HooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) hooks |= kHookLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
         hooks |= kHookFixedUpdate;
+    using OnCollider = void (Component::*)(Collider&);
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), OnCollider>) hooks |= kHookTriggerEnter;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), OnCollider>) hooks |= kHookTriggerStay;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), OnCollider>) hooks |= kHookTriggerExit;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)>)
+        hooks |= kHookCollisionEnter;
     return hooks;
 }
 

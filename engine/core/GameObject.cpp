@@ -33,12 +33,16 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, uin
 }
 
 namespace {
+// Skipping a component that does not handle the message changes nothing a handler can see: the others are
+// called in the same order, and the list is walked by index as it was, so one added meanwhile is reached.
 template <class F>
-void ForEachComponent(const GameObject& object, F&& f) {
+void ForEachComponent(const GameObject& object, uint8_t message, F&& f) {
+    if (!object.MayHandle(message)) return;
     ObjectId id = object.Id();
     const auto& list = object.components();
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i].get();
+        if (!c->Handles(message)) continue;
         if (c->isActiveAndEnabled()) f(*c);
         if (!Object::IsAlive(id)) return;  // a handler destroyed the object
     }
@@ -46,16 +50,16 @@ void ForEachComponent(const GameObject& object, F&& f) {
 }  // namespace
 
 void GameObject::SendTriggerEnter(Collider& other) {
-    ForEachComponent(*this, [&](Component& c) { c.OnTriggerEnter(other); });
+    ForEachComponent(*this, kHookTriggerEnter, [&](Component& c) { c.OnTriggerEnter(other); });
 }
 void GameObject::SendTriggerStay(Collider& other) {
-    ForEachComponent(*this, [&](Component& c) { c.OnTriggerStay(other); });
+    ForEachComponent(*this, kHookTriggerStay, [&](Component& c) { c.OnTriggerStay(other); });
 }
 void GameObject::SendTriggerExit(Collider& other) {
-    ForEachComponent(*this, [&](Component& c) { c.OnTriggerExit(other); });
+    ForEachComponent(*this, kHookTriggerExit, [&](Component& c) { c.OnTriggerExit(other); });
 }
 void GameObject::SendCollisionEnter(const Collision& collision) {
-    ForEachComponent(*this, [&](Component& c) { c.OnCollisionEnter(collision); });
+    ForEachComponent(*this, kHookCollisionEnter, [&](Component& c) { c.OnCollisionEnter(collision); });
 }
 
 void Destroy(GameObject* object, float delay) {

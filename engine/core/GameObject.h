@@ -87,11 +87,14 @@ public:
     GameObject* parent() const { return _parent; }
     uint64_t sequence() const { return _sequence; }
 
-    // Physics delivers contacts through these, to every component of this object.
+    // Physics delivers contacts through these, to every component of this object that handles the message.
     void SendTriggerEnter(Collider& other);
     void SendTriggerStay(Collider& other);
     void SendTriggerExit(Collider& other);
     void SendCollisionEnter(const Collision& collision);
+    // Whether any component this object has had since its list last shrank handles `message` (a message bit
+    // of ComponentHooks): most objects handle none, and a contact between two of them costs no loop.
+    bool MayHandle(uint8_t message) const { return (_messageHooks & message) != 0; }
 
 private:
     friend class World;
@@ -109,7 +112,8 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _markedForDestroy = false;
-    bool _destroying = false;  // its destroy pass is running: callbacks still come, then it leaves the tree
+    bool _destroying = false;   // its destroy pass is running: callbacks still come, then it leaves the tree
+    uint8_t _messageHooks = 0;  // the union of its components' message bits
     uint32_t _deathStamp = 0;
     int _layer = 0;
     uint64_t _sequence = 0;

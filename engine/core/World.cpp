@@ -46,7 +46,8 @@ Component* World::Attach(GameObject& object, std::unique_ptr<Component> componen
     c->_gameObject = &object;
     c->_hooks = hooks;
     c->_sequence = ++_sequence;
-    if (hooks == kHookNone) c->_started = true;  // nothing to gate
+    if ((hooks & kLifecycleHooks) == kHookNone) c->_started = true;  // nothing to gate
+    object._messageHooks |= hooks & kMessageHooks;
     object._components.push_back(std::move(component));
     if (hooks & (kHookUpdate | kHookLateUpdate | kHookFixedUpdate)) _newBehaviours.push_back(c);
     if (_batchDepth > 0) {

@@ -267,6 +267,8 @@ void World::Bury() {
                 break;
             }
         }
+        o._messageHooks = 0;
+        for (const auto& left : list) o._messageHooks |= left->_hooks & kMessageHooks;
         c->Retire();
     }
     _dying.clear();

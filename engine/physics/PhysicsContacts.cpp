@@ -432,13 +432,14 @@ void PhysicsWorld::Impl::EndPairsOf(Collider& c, bool sendExits) {
 }
 
 template <class F>
-void PhysicsWorld::Impl::SendEach(Collider& self, size_t event, F&& send) {
+void PhysicsWorld::Impl::SendEach(Collider& self, size_t event, uint8_t messages, F&& send) {
     GameObject& object = self.gameObject();
+    if (!object.MayHandle(messages)) return;
     const ObjectId id = object.Id();
     const auto& list = object.components();
     for (size_t k = 0; k < list.size(); ++k) {
         Component* c = list[k].get();
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->Handles(messages) || !c->isActiveAndEnabled()) continue;
         send(*c);
         if (!Object::IsAlive(id) || !_events[event].alive) return;
     }
@@ -452,9 +453,11 @@ void PhysicsWorld::Impl::SendTriggerEnter(size_t event, bool sideA) {
     _entering.event = event;
     _entering.sideA = sideA;
     _entering.receivers.clear();
-    SendEach(self, event, [&](Component& c) {
+    // Those that handle only the exit are offered the enter too, so that an exit while it goes round reaches
+    // them as it reaches every component that was there for the enter.
+    SendEach(self, event, kHookTriggerEnter | kHookTriggerExit, [&](Component& c) {
         _entering.receivers.push_back(c.Id());
-        c.OnTriggerEnter(other);
+        if (c.Handles(kHookTriggerEnter)) c.OnTriggerEnter(other);
     });
     _entering.active = false;
 }
@@ -480,17 +483,17 @@ void PhysicsWorld::Impl::Deliver() {
                     if (!_events[i].alive) continue;
                     SendTriggerEnter(i, false);
                 } else {
-                    SendEach(*a, i, [b](Component& c) { c.OnTriggerStay(*b); });
+                    SendEach(*a, i, kHookTriggerStay, [b](Component& c) { c.OnTriggerStay(*b); });
                     if (!_events[i].alive) continue;
-                    SendEach(*b, i, [a](Component& c) { c.OnTriggerStay(*a); });
+                    SendEach(*b, i, kHookTriggerStay, [a](Component& c) { c.OnTriggerStay(*a); });
                 }
             } else if (pass == PairState::Enter) {
                 Contact c = _contacts[static_cast<size_t>(_events[i].contact)];
                 Collision toA{b, b->_attached, c.point, c.normal, c.velocityB - c.velocityA};
-                SendEach(*a, i, [&toA](Component& k) { k.OnCollisionEnter(toA); });
+                SendEach(*a, i, kHookCollisionEnter, [&toA](Component& k) { k.OnCollisionEnter(toA); });
                 if (!_events[i].alive) continue;
                 Collision toB{a, a->_attached, c.point, -c.normal, c.velocityA - c.velocityB};
-                SendEach(*b, i, [&toB](Component& k) { k.OnCollisionEnter(toB); });
+                SendEach(*b, i, kHookCollisionEnter, [&toB](Component& k) { k.OnCollisionEnter(toB); });
             }
         }
     }

@@ -359,7 +359,7 @@ struct PhysicsWorld::Impl {
     // Calls `send` on each enabled component of `self`'s object, stopping when the pair of event `event`
     // ends (a handler switched a collider off): the components after it never hear of the other collider.
     template <class F>
-    void SendEach(Collider& self, size_t event, F&& send);
+    void SendEach(Collider& self, size_t event, uint8_t messages, F&& send);
     void SendTriggerEnter(size_t event, bool sideA);
 
     // PhysicsQueries.cpp: hands the ray's callback every collider of the layers in `layers` whose broadphase

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/physics/Physics.h"
 #include "tests/physics/PhysicsFixture.h"
@@ -512,6 +513,165 @@ TEST_F(TriggerTest, ExitHandlerThatDestroysTheNextPartnerOfADisabledSensorIsSafe
     EXPECT_EQ(physics().touchingPairCount(), 0u);
     Steps(1);
     EXPECT_EQ(Take(), Lines{});
+}
+
+// Components that each handle some of the messages, writing "<tag> <kind> <other>" like the probe, so that a
+// message that stops reaching its handler, or reaches one out of order, shows in the journal.
+class Listener : public Component {
+    HORDE_COMPONENT(Listener)
+public:
+    std::string tag;
+    std::vector<std::string>* journal = nullptr;
+
+protected:
+    void Note(const char* kind, Collider& other) {
+        journal->push_back(tag + " " + kind + " " + other.name());
+    }
+};
+class EnterListener : public Listener {
+    HORDE_COMPONENT(EnterListener)
+public:
+    void OnTriggerEnter(Collider& other) override { Note("enter", other); }
+};
+// Overrides what its base did not: it must hear both.
+class EnterStayListener : public EnterListener {
+    HORDE_COMPONENT(EnterStayListener)
+public:
+    void OnTriggerStay(Collider& other) override { Note("stay", other); }
+};
+// Inherits its only handler: the type that is added is this one, not the one that wrote the handler.
+class InheritedEnterListener : public EnterListener {
+    HORDE_COMPONENT(InheritedEnterListener)
+};
+class ExitListener : public Listener {
+    HORDE_COMPONENT(ExitListener)
+public:
+    void OnTriggerExit(Collider& other) override { Note("exit", other); }
+};
+class HitListener : public Listener {
+    HORDE_COMPONENT(HitListener)
+public:
+    void OnCollisionEnter(const Collision& c) override { Note("hit", *c.collider); }
+};
+
+class MessageHandlersTest : public TriggerTest {
+protected:
+    template <class T>
+    T* Listen(GameObject* object, std::string tag) {
+        T* l = object->AddComponent<T>();
+        l->tag = std::move(tag);
+        l->journal = &journal;
+        return l;
+    }
+};
+
+TEST_F(MessageHandlersTest, EachMessageReachesTheComponentsThatHandleItInTheirOrder) {
+    GameObject* sensorObject = At("sensor", Vec3(0));
+    Listen<ExitListener>(sensorObject, "s-exit");
+    Listen<Listener>(sensorObject, "s-none");
+    Sphere(sensorObject, 1.0f, true);
+    Listen<EnterStayListener>(sensorObject, "s-enter-stay");
+    Listen<InheritedEnterListener>(sensorObject, "s-inherited");
+    GameObject* walkerObject = At("walker", Vec3(5, 0, 0));
+    Sphere(walkerObject, 0.5f);
+    Listen<EnterListener>(walkerObject, "w-enter");
+    Listen<HitListener>(walkerObject, "w-hit");
+    Listen<ExitListener>(walkerObject, "w-exit");
+
+    walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+    Steps(1);
+    EXPECT_EQ(Take(),
+              (Lines{"s-enter-stay enter walker", "s-inherited enter walker", "w-enter enter sensor"}));
+    Steps(1);
+    EXPECT_EQ(Take(), Lines{"s-enter-stay stay walker"});
+    walkerObject->transform().SetPosition(Vec3(5, 0, 0));
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"s-exit exit walker", "w-exit exit sensor"}));
+
+    // A solid pair: only the collision handler hears it.
+    GameObject* block = At("block", Vec3(6, 0, 0));
+    Sphere(block, 1.0f);
+    block->AddComponent<Rigidbody>()->SetUseGravity(false);
+    Steps(1);
+    EXPECT_EQ(Take(), Lines{"w-hit hit block"});
+}
+
+// Adds a listener to the walker, which handled no message until then, from inside the sensor's enter.
+class AddListenerToOther : public Component {
+    HORDE_COMPONENT(AddListenerToOther)
+public:
+    std::vector<std::string>* journal = nullptr;
+    void OnTriggerEnter(Collider& other) override {
+        auto* added = other.gameObject().AddComponent<EnterStayListener>();
+        added->tag = "added";
+        added->journal = journal;
+    }
+};
+
+TEST_F(MessageHandlersTest, AComponentAddedDuringAMessageHearsWhatComesAfter) {
+    GameObject* sensorObject = At("sensor", Vec3(0));
+    Sphere(sensorObject, 1.0f, true);
+    sensorObject->AddComponent<AddListenerToOther>()->journal = &journal;
+    GameObject* walkerObject = At("walker", Vec3(1, 0, 0));
+    Sphere(walkerObject, 0.5f);
+    Steps(1);
+    // The walker's side of the same enter goes out after the sensor's.
+    EXPECT_EQ(Take(), Lines{"added enter sensor"});
+    Steps(1);
+    EXPECT_EQ(Take(), Lines{"added stay sensor"});
+}
+
+// Switches another component of its object off (or on) when it hears a stay.
+class ToggleOnStay : public Component {
+    HORDE_COMPONENT(ToggleOnStay)
+public:
+    Component* target = nullptr;
+    void OnTriggerStay(Collider&) override { target->SetEnabled(!target->enabled()); }
+};
+
+TEST_F(MessageHandlersTest, AComponentDisabledWhileAMessageGoesRoundMissesIt) {
+    GameObject* sensorObject = At("sensor", Vec3(0));
+    Sphere(sensorObject, 1.0f, true);
+    auto* toggle = sensorObject->AddComponent<ToggleOnStay>();
+    toggle->target = Listen<EnterStayListener>(sensorObject, "later");
+    GameObject* walkerObject = At("walker", Vec3(1, 0, 0));
+    Sphere(walkerObject, 0.5f);
+    Steps(1);
+    EXPECT_EQ(Take(), Lines{"later enter walker"});
+    Steps(3);
+    // Off before it is reached, back on the next step, off again: it hears every other stay.
+    EXPECT_EQ(Take(), Lines{"later stay walker"});
+}
+
+TEST_F(MessageHandlersTest, AnExitOnlyHandlerHearsAPairThatEndsDuringItsEnter) {
+    GameObject* sensorObject = At("sensor", Vec3(0));
+    Sphere(sensorObject, 1.0f, true);
+    Listen<ExitListener>(sensorObject, "s-exit");
+    sensorObject->AddComponent<DisableOtherOnEnter>();
+    GameObject* walkerObject = At("walker", Vec3(1, 0, 0));
+    Sphere(walkerObject, 0.5f);
+    Listen<ExitListener>(walkerObject, "w-exit");
+    Steps(1);
+    // The sensor's side was told of the enter, so its exit handler hears the end; the walker's never was.
+    EXPECT_EQ(Take(), Lines{"s-exit exit walker"});
+}
+
+TEST_F(MessageHandlersTest, AnObjectHearsThroughTheHandlersItKeepsAndThoseItGains) {
+    SetUpPair();
+    auto* walkerProbe = walkerObject->GetComponent<testing::ContactProbe>();
+    Listen<EnterStayListener>(walkerObject, "w-kept");
+    walkerObject->transform().SetPosition(Vec3(1, 0, 0));
+    Steps(1);
+    Take();
+    DestroyImmediate(walkerProbe);
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor stay walker", "w-kept stay sensor"}));
+    DestroyImmediate(walkerObject->GetComponent<EnterStayListener>());
+    Steps(1);
+    EXPECT_EQ(Take(), Lines{"sensor stay walker"});
+    Listen<EnterStayListener>(walkerObject, "w-new");
+    Steps(1);
+    EXPECT_EQ(Take(), (Lines{"sensor stay walker", "w-new stay sensor"}));
 }
 
 }  // namespace
