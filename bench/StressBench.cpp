@@ -257,16 +257,17 @@ public:
             if (human) ++alive;
         return alive;
     }
-    // Bullets flying or shrinking on their way back, looked up afresh at each count (the benchmarks count
-    // outside their timing): a reference kept from one count to the next would read empty once its bullet's
-    // pool hands it out again, and the count would fall to the few bullets never reused.
+    // Bullets out of their pools: flying, or shrinking on their way back. Asked of the pools, not of the
+    // bullets: a reference kept to a bullet reads empty once its pool hands it out again, and walking the
+    // level for them between frames would evict the caches the next timed frame relies on.
     int BulletsOut() {
-        _bullets.clear();
-        _level->GetComponentsInChildren<Bullet>(_bullets, true);
-        int out = 0;
-        for (const Bullet* bullet : _bullets)
-            if (bullet->IsFlying() || bullet->IsReturning()) ++out;
-        return out;
+        if (!_bulletPool) _bulletPool = _level->GetComponentInChildren<BulletPool>(true);
+        size_t out = 0;
+        for (BulletType type :
+             {BulletType::Police, BulletType::SWAT, BulletType::Military, BulletType::Tutorial})
+            if (_bulletPool->HasKind(type))
+                out += _bulletPool->MadeCount(type) - _bulletPool->FreeCount(type);
+        return static_cast<int>(out);
     }
     int ShotsFired() {
         int shots = 0;
@@ -299,7 +300,7 @@ private:
     std::vector<Unit*> _units;
     std::vector<Ref<Enemy>> _humans;
     std::vector<Ref<NavMeshAgent>> _planned;
-    std::vector<Bullet*> _bullets;
+    BulletPool* _bulletPool = nullptr;
     int _frame = 0;
     int _topUps = 0;
     bool _up = true;
