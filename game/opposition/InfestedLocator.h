@@ -67,6 +67,8 @@ private:
         uint64_t hide = 0;
     };
     std::vector<Subscription> _subscriptions;
+    // The listed infested's ids, sorted: what a stay checks before listing one again.
+    std::vector<uint64_t> _listedKeys;
     TimerHandle _closeCheckTimer;
     bool _hasInfestedInCloseRange = false;
 };
