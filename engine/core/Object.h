@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cassert>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -18,6 +19,8 @@ struct ObjectId {
     uint32_t index = 0;  // 0 is never a live object
     uint32_t generation = 0;
     bool operator==(const ObjectId&) const = default;
+    // By index, then generation: lets a sorted list of ids be searched.
+    auto operator<=>(const ObjectId&) const = default;
     explicit operator bool() const { return index != 0; }
 };
 

@@ -16,10 +16,6 @@ constexpr float kCloseCheckSeconds = 1.0f;
 Infested* InfestedOf(Collider& collider) {
     return collider.gameObject().GetComponent<Infested>();
 }
-
-uint64_t KeyOf(ObjectId id) {
-    return (static_cast<uint64_t>(id.index) << 32) | id.generation;
-}
 }  // namespace
 
 void InfestedLocator::Describe(Fields<InfestedLocator>& f) {
@@ -49,7 +45,7 @@ void InfestedLocator::SetColliderRadius(float radius) {
 void InfestedLocator::Reserve(size_t infested) {
     _detectedInfesteds.reserve(infested);
     _subscriptions.reserve(infested);
-    _listedKeys.reserve(infested);
+    _listedIds.reserve(infested);
 }
 
 void InfestedLocator::OnEnable() {
@@ -70,11 +66,11 @@ void InfestedLocator::OnTriggerEnter(Collider& other) {
 void InfestedLocator::OnTriggerStay(Collider& other) {
     Infested* infested = InfestedOf(other);
     if (!infested || infested->CurrentHitPoints() < 1 || !infested->IsVisible()) return;
-    // Every stay of a crowd asks this, so membership is a search of the sorted keys, not of the list.
-    const uint64_t key = KeyOf(infested->Id());
-    const auto at = std::lower_bound(_listedKeys.begin(), _listedKeys.end(), key);
-    if (at != _listedKeys.end() && *at == key) return;
-    _listedKeys.insert(at, key);
+    // Every stay of a crowd asks this, so membership is a search of the sorted ids, not of the list.
+    const ObjectId id = infested->Id();
+    const auto at = std::lower_bound(_listedIds.begin(), _listedIds.end(), id);
+    if (at != _listedIds.end() && *at == id) return;
+    _listedIds.insert(at, id);
     Detect(*infested);
 }
 
@@ -99,8 +95,8 @@ void InfestedLocator::RemoveFromList(Infested* infested) {
         infested->OnHide.Unsubscribe(_subscriptions[i].hide);
         _detectedInfesteds.erase(_detectedInfesteds.begin() + static_cast<std::ptrdiff_t>(i));
         _subscriptions.erase(_subscriptions.begin() + static_cast<std::ptrdiff_t>(i));
-        const auto key = std::lower_bound(_listedKeys.begin(), _listedKeys.end(), KeyOf(id));
-        if (key != _listedKeys.end() && *key == KeyOf(id)) _listedKeys.erase(key);
+        const auto listed = std::lower_bound(_listedIds.begin(), _listedIds.end(), id);
+        if (listed != _listedIds.end() && *listed == id) _listedIds.erase(listed);
         return;
     }
 }

@@ -68,7 +68,7 @@ private:
     };
     std::vector<Subscription> _subscriptions;
     // The listed infested's ids, sorted: what a stay checks before listing one again.
-    std::vector<uint64_t> _listedKeys;
+    std::vector<ObjectId> _listedIds;
     TimerHandle _closeCheckTimer;
     bool _hasInfestedInCloseRange = false;
 };
